@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace velmora::platform {
+
+// Event type numbers as the event services report them.
+namespace eventType {
+inline constexpr std::uint32_t keyDown = 10;
+inline constexpr std::uint32_t keyUp = 11;
+inline constexpr std::uint32_t flagsChanged = 12;
+inline constexpr std::uint32_t systemDefined = 14;
+inline constexpr std::uint32_t tapDisabledByTimeout = 0xFFFFFFFE;
+inline constexpr std::uint32_t tapDisabledByUserInput = 0xFFFFFFFF;
+} // namespace eventType
+
+// Key down, key up, flags changed and system defined: what every tap of Velmora listens to.
+inline constexpr std::uint64_t keyboardEventMask =
+    (1ULL << eventType::keyDown) | (1ULL << eventType::keyUp) | (1ULL << eventType::flagsChanged) |
+    (1ULL << eventType::systemDefined);
+
+// Written into the user-data field of every event Velmora posts, so its own taps recognise
+// them. Any fixed nonzero value below 2^48 serves; this one spells "VELMOR".
+inline constexpr std::int64_t syntheticEventMarker = 0x56454C4D4F52;
+
+// The bits of a flags word that the hardware adds and that carry no modifier.
+inline constexpr std::uint64_t nonCoalescedFlag = 0x100;
+
+// Subtype and data1 of a system-defined event, available when the platform could convert it.
+struct SystemEventFields {
+    std::int16_t subtype = 0;
+    std::int64_t data1 = 0;
+};
+
+inline constexpr std::int16_t auxiliaryButtonSubtype = 8;
+inline constexpr std::int64_t systemKeyUpBit = 0x100;
+
+// Bits 16-23 of data1: the key type of an auxiliary (media) button.
+constexpr int systemKeyType(std::int64_t data1) {
+    return static_cast<int>((data1 >> 16) & 0xFF);
+}
+
+// The view of one keyboard event that every tap works on.
+struct KeyEventRecord {
+    std::uint32_t type = 0;
+    std::int64_t keyCode = 0; // integer field 9
+    std::uint64_t flags = 0;
+    std::optional<SystemEventFields> system; // type 14 only, when convertible
+    std::int64_t userData = 0;               // integer field 42
+    bool isAutorepeat = false;               // integer field 8
+
+    bool operator==(const KeyEventRecord&) const = default;
+};
+
+} // namespace velmora::platform

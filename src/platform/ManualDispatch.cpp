@@ -1,0 +1,61 @@
+#include "platform/ManualDispatch.h"
+
+namespace velmora::platform {
+
+void ManualDispatch::mainAsync(Work work) {
+    const std::lock_guard lock(m_mutex);
+    m_main.push_back(std::move(work));
+}
+
+void ManualDispatch::backgroundAsync(Work work) {
+    const std::lock_guard lock(m_mutex);
+    m_background.push_back(std::move(work));
+}
+
+std::size_t ManualDispatch::drain(std::deque<Work>& queue) {
+    std::size_t count = 0;
+    for (;;) {
+        Work work;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (queue.empty()) {
+                return count;
+            }
+            work = std::move(queue.front());
+            queue.pop_front();
+        }
+        work();
+        ++count;
+    }
+}
+
+std::size_t ManualDispatch::drainMain() {
+    return drain(m_main);
+}
+
+std::size_t ManualDispatch::drainBackground() {
+    return drain(m_background);
+}
+
+std::size_t ManualDispatch::drainAll() {
+    std::size_t total = 0;
+    for (;;) {
+        const std::size_t ran = drainBackground() + drainMain();
+        if (ran == 0) {
+            return total;
+        }
+        total += ran;
+    }
+}
+
+std::size_t ManualDispatch::pendingMain() const {
+    const std::lock_guard lock(m_mutex);
+    return m_main.size();
+}
+
+std::size_t ManualDispatch::pendingBackground() const {
+    const std::lock_guard lock(m_mutex);
+    return m_background.size();
+}
+
+} // namespace velmora::platform

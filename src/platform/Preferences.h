@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/ChangeSignal.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::platform {
+
+// The user's preferences domain: typed values by key. A missing key and a value of another
+// type both read as absent. Every write notifies the observers, after the value is stored.
+class Preferences {
+public:
+    virtual ~Preferences() = default;
+
+    virtual std::optional<std::string> data(std::string_view key) const = 0;
+    virtual std::optional<bool> boolean(std::string_view key) const = 0;
+    virtual std::optional<double> number(std::string_view key) const = 0;
+
+    virtual void setData(std::string_view key, std::string_view bytes) = 0;
+    virtual void setBoolean(std::string_view key, bool value) = 0;
+    virtual void setNumber(std::string_view key, double value) = 0;
+
+    [[nodiscard]] Subscription observe(ChangeSignal::Observer observer) {
+        return m_changed.subscribe(std::move(observer));
+    }
+
+protected:
+    void notifyChanged() const { m_changed.notify(); }
+
+private:
+    ChangeSignal m_changed;
+};
+
+} // namespace velmora::platform

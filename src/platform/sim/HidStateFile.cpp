@@ -1,0 +1,140 @@
+#include "platform/sim/HidStateFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora::sim {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view sourceKey = "HIDKeyboardModifierMappingSrc";
+constexpr std::string_view destinationKey = "HIDKeyboardModifierMappingDst";
+
+std::optional<std::uint64_t> hidValue(const Json& entry, std::string_view key) {
+    const auto found = entry.find(key);
+    if (found == entry.end() || !found->is_number_integer()) {
+        return std::nullopt;
+    }
+    if (found->is_number_unsigned()) {
+        return found->get<std::uint64_t>();
+    }
+    const auto value = found->get<std::int64_t>();
+    return value < 0 ? std::nullopt : std::optional(static_cast<std::uint64_t>(value));
+}
+
+// A folder only this user can enter: a world-writable /tmp must not let another user plant
+// the state file (or a symbolic link in its place).
+std::filesystem::path privateRuntimeFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime) {
+        return std::filesystem::path(runtime) / "velmora";
+    }
+    return std::filesystem::temp_directory_path() / ("velmora-" + std::to_string(::getuid()));
+}
+
+bool ensurePrivateFolder(const std::filesystem::path& folder, std::string& error) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
+        error = folder.string() + ": not a private folder of this user";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+UserKeyMappingParse parseUserKeyMapping(std::string_view json) {
+    const Json parsed = Json::parse(json, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) {
+        return {std::nullopt, "malformed JSON"};
+    }
+    if (!parsed.is_array()) {
+        return {std::nullopt, "UserKeyMapping must be an array"};
+    }
+    UserKeyMapping mapping;
+    for (const Json& entry : parsed) {
+        if (!entry.is_object()) {
+            return {std::nullopt, "UserKeyMapping entries must be objects"};
+        }
+        const auto source = hidValue(entry, sourceKey);
+        const auto destination = hidValue(entry, destinationKey);
+        if (!source || !destination) {
+            return {std::nullopt, "UserKeyMapping entries need unsigned integer " +
+                                      std::string(sourceKey) + " and " +
+                                      std::string(destinationKey)};
+        }
+        mapping.push_back({*source, *destination});
+    }
+    return {std::move(mapping), {}};
+}
+
+std::string formatUserKeyMapping(const UserKeyMapping& mapping) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const HidKeyMapping& entry : mapping) {
+        array.push_back({{sourceKey, entry.source}, {destinationKey, entry.destination}});
+    }
+    return array.dump();
+}
+
+std::filesystem::path HidStateFile::defaultPath() {
+    if (const char* path = std::getenv("VELMORA_HID_STATE"); path != nullptr && *path) {
+        return path;
+    }
+    const std::filesystem::path folder = privateRuntimeFolder();
+    std::string error;
+    if (!ensurePrivateFolder(folder, error)) {
+        // Without a private folder the mapping cannot be kept safely; an empty path makes
+        // reads come back empty and writes fail with this reason.
+        return {};
+    }
+    return folder / "hid-state.json";
+}
+
+std::optional<UserKeyMapping> HidStateFile::read() const {
+    std::ifstream file(m_path, std::ios::binary);
+    if (m_path.empty() || !file) {
+        return UserKeyMapping{};
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return parseUserKeyMapping(text.str()).mapping;
+}
+
+bool HidStateFile::write(const UserKeyMapping& mapping, std::string& error) const {
+    if (m_path.empty()) {
+        error = "no private runtime folder for the HID state";
+        return false;
+    }
+    const std::filesystem::path temporary = m_path.string() + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << formatUserKeyMapping(mapping) << '\n';
+        file.flush();
+        if (!file) {
+            error = temporary.string() + ": cannot write";
+            return false;
+        }
+    }
+    std::error_code failure;
+    std::filesystem::rename(temporary, m_path, failure);
+    if (failure) {
+        error = m_path.string() + ": " + failure.message();
+        std::filesystem::remove(temporary, failure);
+        return false;
+    }
+    return true;
+}
+
+} // namespace velmora::sim

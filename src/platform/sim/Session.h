@@ -1,0 +1,127 @@
+#pragma once
+
+#include "platform/EventServices.h"
+#include "platform/sim/HidLayer.h"
+#include "platform/sim/Keyboard.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace velmora::sim {
+
+struct SessionOptions {
+    bool trusted = true;
+    // The HID layer's user key mapping; without a file every key passes the HID layer as is.
+    std::optional<std::filesystem::path> hidStateFile;
+    // Keep every delivery in delivered(); a long-running program turns this off.
+    bool recordsDeliveries = true;
+};
+
+// One event that reached the applications, and whether a program posted it.
+struct Delivery {
+    platform::KeyEventRecord event;
+    bool posted = false;
+};
+
+// A simulated login session: hardware keyboard -> HID layer -> session taps (newest first) ->
+// applications. Posted events re-enter ahead of the session taps. Everything runs on the
+// calling (main) thread; events are processed one at a time, in order, so a callback that
+// posts never re-enters the taps.
+class Session : public platform::EventServices {
+public:
+    struct TapState {
+        std::uint64_t id = 0;
+        platform::TapOption option = platform::TapOption::defaultFilter;
+        bool isEnabled = false;
+        bool isInRunLoop = false;
+    };
+
+    explicit Session(SessionOptions options = {});
+    ~Session() override;
+
+    Keyboard& keyboard() { return m_keyboard; }
+
+    // EventServices
+    std::optional<platform::TapPort> createTap(platform::TapOption option, std::uint64_t eventMask,
+                                               platform::TapCallback callback,
+                                               void* userInfo) override;
+    std::optional<platform::RunLoopSource>
+    createRunLoopSource(const platform::TapPort& tap) override;
+    void addToMainRunLoop(const platform::RunLoopSource& source) override;
+    void removeFromMainRunLoop(const platform::RunLoopSource& source) override;
+    void enableTap(const platform::TapPort& tap, bool enabled) override;
+    std::optional<platform::KeyEventRecord> createKeyboardEvent(std::uint16_t keyCode,
+                                                                bool keyDown) override;
+    void post(const platform::KeyEventRecord& event) override;
+
+    // Faults on demand.
+    void setTrusted(bool trusted) { m_trusted = trusted; }
+    bool isTrusted() const { return m_trusted; }
+    void setRunLoopSourceCreationFails(bool fails) { m_sourceCreationFails = fails; }
+    void setEventCreationFails(bool fails) { m_eventCreationFails = fails; }
+    // System-defined events that the platform cannot convert (no subtype, no data1).
+    void setSystemEventConversionFails(bool fails) { m_conversionFails = fails; }
+    // The system disables a tap (time-out or user input) and sends it the notice.
+    void disableTap(std::uint64_t tapId, std::uint32_t noticeType);
+
+    std::vector<TapState> taps() const; // newest first
+    std::optional<std::uint64_t> newestTap(platform::TapOption option) const;
+
+    // The hardware's entry into the pipeline (through the HID layer already).
+    void hardwareEvent(const platform::KeyEventRecord& event);
+
+    // The applications end.
+    const std::vector<Delivery>& delivered() const { return m_delivered; }
+    void clearDelivered() { m_delivered.clear(); }
+    void setApplicationObserver(std::function<void(const Delivery&)> observer) {
+        m_observer = std::move(observer);
+    }
+
+protected:
+    void releaseTap(std::uint64_t id) override;
+    void releaseSource(std::uint64_t id) override;
+
+private:
+    struct Tap {
+        std::uint64_t id;
+        platform::TapOption option;
+        std::uint64_t mask;
+        platform::TapCallback callback;
+        void* userInfo;
+        bool enabled = false;
+    };
+    struct Source {
+        std::uint64_t id;
+        std::uint64_t tapId;
+        bool inRunLoop = false;
+    };
+    struct Pending {
+        platform::KeyEventRecord event;
+        bool posted = false;
+        std::optional<std::uint64_t> noticeFor; // a disable notice for this tap only
+    };
+
+    void enqueue(Pending item);
+    void process(const Pending& item);
+    bool receives(const Tap& tap, std::uint32_t type) const;
+    Tap* findTap(std::uint64_t id);
+
+    HidLayer m_hid;
+    Keyboard m_keyboard;
+    bool m_trusted;
+    bool m_recordsDeliveries;
+    bool m_sourceCreationFails = false;
+    bool m_eventCreationFails = false;
+    bool m_conversionFails = false;
+    std::uint64_t m_nextId = 1;
+    std::vector<Tap> m_taps; // head first
+    std::vector<Source> m_sources;
+    std::deque<Pending> m_queue;
+    bool m_processing = false;
+    std::vector<Delivery> m_delivered;
+    std::function<void(const Delivery&)> m_observer;
+};
+
+} // namespace velmora::sim

@@ -1,0 +1,124 @@
+#include "Script.h"
+
+#include "model/KeyCode.h"
+#include "model/SystemKeyID.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace velmora::simtool {
+namespace {
+
+constexpr std::string_view systemPrefix = "sys.";
+
+std::optional<int> rawCode(std::string_view text) {
+    if (text.size() < 2 || text[0] != '#') {
+        return std::nullopt;
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data() + 1, text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 255) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<ScriptStep::Action> actionOf(char letter) {
+    switch (letter) {
+    case 'd':
+        return ScriptStep::Action::press;
+    case 'u':
+        return ScriptStep::Action::release;
+    case 'r':
+        return ScriptStep::Action::repeat;
+    case 't':
+        return ScriptStep::Action::tap;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string hex(std::uint64_t value) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+std::string keyName(std::int64_t code) {
+    if (const auto key = model::keyCodeFromRaw(code)) {
+        return std::string(model::caseName(*key));
+    }
+    return "#" + std::to_string(code);
+}
+
+std::string systemKeyName(int keyType) {
+    if (const auto key = model::systemKeyFromRaw(keyType)) {
+        return std::string(systemPrefix) + std::string(model::caseName(*key));
+    }
+    return std::string(systemPrefix) + "#" + std::to_string(keyType);
+}
+
+std::string_view typeName(std::uint32_t type) {
+    switch (type) {
+    case platform::eventType::keyDown:
+        return "keyDown";
+    case platform::eventType::keyUp:
+        return "keyUp";
+    case platform::eventType::flagsChanged:
+        return "flagsChanged";
+    case platform::eventType::systemDefined:
+        return "systemDefined";
+    default:
+        return "unknown";
+    }
+}
+
+} // namespace
+
+std::optional<ScriptStep> parseScriptToken(std::string_view token) {
+    if (token.size() < 3 || token[1] != ':') {
+        return std::nullopt;
+    }
+    const auto action = actionOf(token[0]);
+    if (!action) {
+        return std::nullopt;
+    }
+    std::string_view key = token.substr(2);
+    ScriptStep step{*action, false, 0};
+    if (key.starts_with(systemPrefix)) {
+        key.remove_prefix(systemPrefix.size());
+        step.isSystemKey = true;
+        if (const auto raw = rawCode(key)) {
+            step.code = *raw;
+        } else if (const auto system = model::systemKeyFromCaseName(key)) {
+            step.code = model::rawValue(*system);
+        } else {
+            return std::nullopt;
+        }
+        return step;
+    }
+    if (const auto raw = rawCode(key)) {
+        step.code = *raw;
+    } else if (const auto regular = model::keyCodeFromCaseName(key)) {
+        step.code = model::rawValue(*regular);
+    } else {
+        return std::nullopt;
+    }
+    return step;
+}
+
+std::string describeDelivery(const platform::KeyEventRecord& event) {
+    std::string line = "app: " + std::string(typeName(event.type)) + " ";
+    if (event.type == platform::eventType::systemDefined) {
+        if (!event.system) {
+            return line + "sys.? ?";
+        }
+        const std::int64_t data1 = event.system->data1;
+        line += systemKeyName(platform::systemKeyType(data1));
+        line += (data1 & platform::systemKeyUpBit) != 0 ? " up" : " down";
+        return line;
+    }
+    return line + keyName(event.keyCode) + " " + hex(event.flags);
+}
+
+} // namespace velmora::simtool

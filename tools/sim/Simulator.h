@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Script.h"
+#include "platform/Console.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::simtool {
+
+struct SimulatorOptions {
+    std::optional<std::string> mappingsDocument; // seeds "Velmora.Mappings"
+    bool capsRemapped = false;                   // seeds "Velmora.CapsLockHIDRemapped"
+    bool capsDirect = false;                     // seeds "Velmora.CapsLockHIDRemapType"
+    std::string hidutilPath;
+    std::filesystem::path hidStateFile;
+};
+
+// Runs the engine headless on a simulated session: the real store and tap manager, in-memory
+// preferences, the hidutil stand-in as a real process. Every line (the program's own and one
+// per event that reaches the applications) goes to `console`, in the order it happens.
+void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep>& script,
+                   platform::Console& console);
+
+} // namespace velmora::simtool
