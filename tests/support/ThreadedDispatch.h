@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/Dispatch.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace velmora::test {
+
+// A real serial background thread, and a main queue that the test thread drains: the threads
+// of the program, for tests that must show the store is safe across them.
+class ThreadedDispatch : public platform::Dispatch {
+public:
+    ThreadedDispatch()
+        : m_worker([this] { work(); }) {}
+    ~ThreadedDispatch() override {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_worker.join();
+    }
+
+    void mainAsync(Work work) override {
+        const std::lock_guard lock(m_mutex);
+        m_main.push_back(std::move(work));
+        m_wake.notify_all();
+    }
+
+    void backgroundAsync(Work work) override {
+        const std::lock_guard lock(m_mutex);
+        m_background.push_back(std::move(work));
+        m_wake.notify_all();
+    }
+
+    // Runs main-queue work on the calling thread until both queues are empty and idle.
+    void settle() {
+        for (;;) {
+            Work next;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_main.empty() || idleLocked(); });
+                if (m_main.empty()) {
+                    return;
+                }
+                next = std::move(m_main.front());
+                m_main.pop_front();
+            }
+            next();
+        }
+    }
+
+private:
+    bool idleLocked() const { return m_background.empty() && !m_busy && m_main.empty(); }
+
+    void work() {
+        for (;;) {
+            Work next;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_background.empty(); });
+                if (m_background.empty()) {
+                    return;
+                }
+                next = std::move(m_background.front());
+                m_background.pop_front();
+                m_busy = true;
+            }
+            next();
+            {
+                const std::lock_guard lock(m_mutex);
+                m_busy = false;
+            }
+            m_wake.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Work> m_main;
+    std::deque<Work> m_background;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_worker;
+};
+
+} // namespace velmora::test
