@@ -1,6 +1,8 @@
 # Common settings for every Velmora target: warnings, sanitizers, the include root.
 function(velmora_configure target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # Designated initializers rely on default member values; GCC 12 still warns about the
+  # members they leave out.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   if(VELMORA_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
