@@ -1,0 +1,195 @@
+#include "store/MappingStore.h"
+
+#include "FakeProcessRunner.h"
+#include "MappingNotation.h"
+#include "RecordingConsole.h"
+#include "model/MappingJson.h"
+#include "model/MatchingRule.h"
+#include "platform/ManualDispatch.h"
+#include "platform/MemoryPreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace velmora::core {
+namespace {
+
+using model::KeyCode;
+using model::KeyMapping;
+
+class MappingStoreTest : public ::testing::Test {
+protected:
+    MappingStore& makeStore() {
+        m_store.emplace(preferences, dispatch, hidUtil, console);
+        return *m_store;
+    }
+    std::string stored() const {
+        return preferences.data(MappingStore::userDefaultsKey).value_or("<none>");
+    }
+
+    platform::MemoryPreferences preferences;
+    platform::ManualDispatch dispatch;
+    test::RecordingConsole console;
+    test::FakeProcessRunner runner;
+    HIDUtil hidUtil{runner, console, "/usr/bin/hidutil"};
+
+private:
+    std::optional<MappingStore> m_store;
+};
+
+TEST_F(MappingStoreTest, FirstStartWritesNothingUntilTheFirstEdit) {
+    MappingStore& store = makeStore();
+    EXPECT_TRUE(store.isInitialized());
+    EXPECT_TRUE(store.mappings().empty());
+    EXPECT_FALSE(preferences.contains(MappingStore::userDefaultsKey));
+
+    const KeyMapping added = test::mapping("a -> b");
+    store.addMapping(added);
+    EXPECT_EQ(stored(), model::encodeMappings(std::vector{added}));
+}
+
+TEST_F(MappingStoreTest, UnreadableDocumentStaysStoredUntilTheFirstEdit) {
+    const std::string bad =
+        R"([{"id":"6F9619FF-8B86-D011-B42D-00CF4FC964FF","sourceKey":{"regular":{"_0":0}},)"
+        R"("targetAction":{"key":{"_0":10}},"isEnabled":true}])";
+    preferences.setData(MappingStore::userDefaultsKey, bad);
+    MappingStore& store = makeStore();
+    EXPECT_TRUE(store.mappings().empty());
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_EQ(console.lines()[0].rfind("Failed to decode mappings: ", 0), 0u);
+    EXPECT_EQ(stored(), bad);
+
+    store.addMapping(test::mapping("c -> d"));
+    const auto reread = model::decodeMappings(stored());
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread.mappings->size(), 1u);
+}
+
+TEST_F(MappingStoreTest, DuplicateRecordsAreKeptToggledFirstAndDeletedTogether) {
+    MappingStore& store = makeStore();
+    const KeyMapping twice = test::mapping("a -> b");
+    store.addMapping(twice);
+    store.addMapping(twice);
+    ASSERT_EQ(store.mappings().size(), 2u);
+    EXPECT_EQ(store.mappings()[0], store.mappings()[1]);
+
+    store.toggleMapping(twice.id);
+    EXPECT_FALSE(store.mappings()[0].isEnabled);
+    EXPECT_TRUE(store.mappings()[1].isEnabled);
+
+    store.deleteMapping(twice.id);
+    EXPECT_TRUE(store.mappings().empty());
+}
+
+TEST_F(MappingStoreTest, EditsOfUnknownIds) {
+    MappingStore& store = makeStore();
+    store.addMapping(test::mapping("a -> b"));
+    dispatch.drainAll();
+    int notifications = 0;
+    auto subscription = store.observe([&] { ++notifications; });
+    const int writes = preferences.writeCount();
+
+    store.updateMapping(test::mapping("a -> c"));
+    store.toggleMapping(model::Uuid::random());
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(preferences.writeCount(), writes);
+    EXPECT_EQ(dispatch.pendingBackground(), 0u);
+
+    // A delete assigns the list back in every case: notified, written, refreshed.
+    store.deleteMapping(model::Uuid::random());
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(preferences.writeCount(), writes + 1);
+    EXPECT_EQ(dispatch.pendingBackground(), 1u);
+    EXPECT_EQ(store.mappings().size(), 1u);
+}
+
+TEST_F(MappingStoreTest, UpdateReplacesTheWholeRecordInPlace) {
+    MappingStore& store = makeStore();
+    store.setMappings(test::mappings({"a -> b", "c -> d", "e -> f"}));
+    KeyMapping edited = store.mappings()[1];
+    edited.targetAction = model::TargetAction::block();
+    edited.isEnabled = false;
+    store.updateMapping(edited);
+    EXPECT_EQ(store.mappings()[1], edited);
+    EXPECT_EQ(store.mappings().size(), 3u);
+}
+
+TEST_F(MappingStoreTest, ObserversAreToldBeforeTheListChanges) {
+    MappingStore& store = makeStore();
+    std::vector<std::size_t> sizes;
+    auto subscription = store.observe([&] { sizes.push_back(store.mappings().size()); });
+    store.addMapping(test::mapping("a -> b"));
+    store.addMapping(test::mapping("a -> c"));
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 1}));
+}
+
+TEST_F(MappingStoreTest, ReorderingDecidesWhichMappingAnswers) {
+    MappingStore& store = makeStore();
+    store.setMappings(test::mappings({"a -> b", "a -> c"}));
+    EXPECT_EQ(store.mappingForKey(KeyCode::a)->targetAction, model::TargetAction::key(KeyCode::b));
+    auto moved = store.mappings();
+    std::rotate(moved.begin(), moved.begin() + 1, moved.end());
+    store.setMappings(moved);
+    EXPECT_EQ(store.mappingForKey(KeyCode::a)->targetAction, model::TargetAction::key(KeyCode::c));
+}
+
+TEST_F(MappingStoreTest, ActiveMappingsAreTheEnabledOnesInOrder) {
+    MappingStore& store = makeStore();
+    store.setMappings(test::mappings({"a -> b off", "c -> d off"}));
+    EXPECT_TRUE(store.activeMappings().empty());
+    EXPECT_EQ(store.activeCount(), 0u);
+    store.setMappings(test::mappings({"a -> b", "c -> d off", "sys.mute -> e"}));
+    ASSERT_EQ(store.activeMappings().size(), 2u);
+    EXPECT_EQ(store.activeMappings()[1].sourceKey,
+              model::SourceKey::system(model::SystemKeyID::mute));
+}
+
+// The index must answer exactly as the matching rule does, for any list.
+TEST_F(MappingStoreTest, LookupsAgreeWithTheMatchingRule) {
+    MappingStore& store = makeStore();
+    std::mt19937 random(20261218);
+    const auto keys = model::allKeyCodes();
+    const auto systemKeys = model::allSystemKeys();
+    for (int round = 0; round < 50; ++round) {
+        std::vector<KeyMapping> list;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) {
+            KeyMapping m = test::mapping("a -> b");
+            m.sourceKey = random() % 4 == 0 ? model::SourceKey::system(systemKeys[random() % 3])
+                                            : model::SourceKey::regular(keys[random() % 6]);
+            m.targetAction = model::TargetAction::key(keys[random() % keys.size()]);
+            m.isEnabled = random() % 3 != 0;
+            list.push_back(m);
+        }
+        store.setMappings(list);
+        for (const KeyCode key : keys) {
+            const KeyMapping* expected =
+                model::firstEnabledMatch(list, model::SourceKey::regular(key));
+            EXPECT_EQ(store.mappingForKey(key), expected ? std::optional(*expected) : std::nullopt);
+        }
+        for (const auto key : systemKeys) {
+            const KeyMapping* expected =
+                model::firstEnabledMatch(list, model::SourceKey::system(key));
+            EXPECT_EQ(store.mappingForSystemKey(key),
+                      expected ? std::optional(*expected) : std::nullopt);
+        }
+    }
+}
+
+TEST_F(MappingStoreTest, StoredCapsLockStateIsReadAtStart) {
+    preferences.setBoolean(MappingStore::hidRemapKey, true);
+    preferences.setBoolean(MappingStore::hidRemapTypeKey, false);
+    preferences.setData(MappingStore::userDefaultsKey,
+                        model::encodeMappings(test::mappings({"capsLock -> cmd+c"})));
+    MappingStore& store = makeStore();
+    EXPECT_TRUE(store.isCapsLockHIDRemapped());
+    EXPECT_FALSE(store.isCapsLockDirectHID());
+    ASSERT_TRUE(store.f18IntermediateMapping());
+    store.setCapsLockHIDState(true, true);
+    EXPECT_FALSE(store.f18IntermediateMapping());
+    EXPECT_EQ(preferences.boolean(MappingStore::hidRemapTypeKey), true);
+}
+
+} // namespace
+} // namespace velmora::core
