@@ -1,0 +1,198 @@
+#include "debugger/EventCapturer.h"
+
+#include "interception/EventTapManager.h"
+#include "model/SystemKeyID.h"
+#include "store/MappingStore.h"
+
+#include <variant>
+
+namespace velmora::core {
+
+using model::KeyCode;
+using platform::KeyEventRecord;
+namespace eventType = platform::eventType;
+
+namespace {
+
+constexpr std::string_view decodedPrefix = "→ ";
+constexpr std::string_view lightning = "⚡ ";
+constexpr std::string_view arrow = " → ";
+
+std::string decoded(std::string_view displayName) {
+    return std::string(decodedPrefix) + std::string(displayName);
+}
+
+} // namespace
+
+EventCapturer::EventCapturer(platform::EventServices& services, const MappingStore& store,
+                             const EventTapManager& tapManager, const platform::Clock& clock,
+                             platform::Console& console, EventHandler onEvent,
+                             NoiseFilter filterNoise)
+    : m_services(services)
+    , m_store(store)
+    , m_tapManager(tapManager)
+    , m_clock(clock)
+    , m_console(console)
+    , m_onEvent(std::move(onEvent))
+    , m_filterNoise(std::move(filterNoise)) {}
+
+EventCapturer::~EventCapturer() {
+    // The tap holds this capturer as its user pointer; it must not outlive it.
+    stop();
+}
+
+bool EventCapturer::start() {
+    if (m_eventTap) {
+        return m_isEnabled; // one capture per capturer
+    }
+    auto tap = m_services.createTap(platform::TapOption::listenOnly, platform::keyboardEventMask,
+                                    &EventCapturer::tapCallback, this);
+    if (!tap) {
+        m_console.line("DebugView: Failed to create event tap");
+        return false;
+    }
+    m_eventTap = std::move(tap);
+    m_runLoopSource = m_services.createRunLoopSource(*m_eventTap);
+    if (!m_runLoopSource) {
+        return false; // the tap is kept but never enabled, so no records come
+    }
+    m_services.addToMainRunLoop(*m_runLoopSource);
+    m_services.enableTap(*m_eventTap, true);
+    m_isEnabled = true;
+    return true;
+}
+
+void EventCapturer::stop() {
+    if (m_eventTap) {
+        m_services.enableTap(*m_eventTap, false);
+    }
+    if (m_runLoopSource) {
+        m_services.removeFromMainRunLoop(*m_runLoopSource);
+    }
+    m_runLoopSource.reset();
+    m_eventTap.reset();
+    m_isEnabled = false;
+}
+
+platform::TapResult EventCapturer::tapCallback(const KeyEventRecord& event, void* userInfo) {
+    // Disable notices are not answered: a disabled capture stays off until it is stopped, and
+    // the notice shows up as a record of its own.
+    if (userInfo != nullptr) {
+        static_cast<EventCapturer*>(userInfo)->handleEvent(event);
+    }
+    return platform::TapResult::pass;
+}
+
+void EventCapturer::handleEvent(const KeyEventRecord& event) {
+    if (auto record = decode(event)) {
+        m_onEvent(*record);
+    }
+}
+
+std::optional<DebugEvent> EventCapturer::decode(const KeyEventRecord& event) const {
+    if (event.userData == platform::syntheticEventMarker || isDroppedAsNoise(event)) {
+        return std::nullopt;
+    }
+    DebugEvent record;
+    record.eventTypeName = std::string(eventTypeName(event.type));
+    if (event.type == eventType::systemDefined) {
+        decodeSystemDefined(event, record);
+    } else {
+        decodeKeyEvent(event, record);
+    }
+    record.id = model::Uuid::random();
+    record.timestamp = m_clock.now();
+    record.eventType = event.type;
+    record.isInterceptionActive = m_tapManager.isRunning();
+    return record;
+}
+
+bool EventCapturer::isDroppedAsNoise(const KeyEventRecord& event) const {
+    const bool isSystemNoise = event.type == eventType::systemDefined && event.system &&
+                               isNoiseSubtype(event.system->subtype);
+    const bool isEmptyFlagsChange =
+        event.type == eventType::flagsChanged && event.keyCode == 0 && event.flags == 0;
+    if (!isSystemNoise && !isEmptyFlagsChange) {
+        return false;
+    }
+    // Asked per event, so switching the filter while capturing takes effect at once.
+    return m_filterNoise && m_filterNoise();
+}
+
+void EventCapturer::decodeSystemDefined(const KeyEventRecord& event, DebugEvent& record) const {
+    if (!event.system) {
+        return; // not convertible: the type fields only
+    }
+    const std::int64_t data1 = event.system->data1;
+    record.subtype = event.system->subtype;
+    record.data1 = data1;
+    record.data1Hex = hexWord(data1);
+    if (event.system->subtype != platform::auxiliaryButtonSubtype) {
+        return;
+    }
+    const auto key = model::systemKeyFromRaw(platform::systemKeyType(data1));
+    if (!key) {
+        return;
+    }
+    record.decodedInfo = decoded(model::displayName(*key));
+    if (const auto mapping = m_store.mappingForSystemKey(*key)) {
+        record.interceptionInfo = std::string(lightning) + "Tap" + std::string(arrow) +
+                                  targetDescription(mapping->targetAction);
+    }
+}
+
+void EventCapturer::decodeKeyEvent(const KeyEventRecord& event, DebugEvent& record) const {
+    record.keycode = event.keyCode;
+    record.flags = event.flags;
+    const auto key = model::keyCodeFromRaw(event.keyCode);
+    if (!key) {
+        return;
+    }
+    const EffectiveKey effective = effectiveKey(*key, event.keyCode);
+    record.keycode = effective.keyCode;
+    record.decodedInfo = decoded(model::displayName(effective.key));
+    record.interceptionInfo = interceptionDescription(effective.key);
+}
+
+EventCapturer::EffectiveKey EventCapturer::effectiveKey(KeyCode key, std::int64_t keyCode) const {
+    if (key == KeyCode::f18 && m_store.isCapsLockHIDRemapped() && !m_store.isCapsLockDirectHID()) {
+        return {KeyCode::capsLock, model::rawValue(KeyCode::capsLock)};
+    }
+    return {key, keyCode};
+}
+
+std::optional<std::string> EventCapturer::interceptionDescription(KeyCode key) const {
+    if (key == KeyCode::capsLock) {
+        if (const auto mapping = m_store.capsLockMapping()) {
+            const std::string_view layer = m_store.isCapsLockHIDRemapped() ? "HID" : "Tap";
+            return std::string(lightning) + std::string(layer) + std::string(arrow) +
+                   targetDescription(mapping->targetAction);
+        }
+    }
+    if (const auto mapping = m_store.mappingForKey(key)) {
+        return std::string(lightning) + "Tap" + std::string(arrow) +
+               targetDescription(mapping->targetAction);
+    }
+    return std::nullopt;
+}
+
+std::string EventCapturer::targetDescription(const model::TargetAction& action) {
+    using model::TargetAction;
+    return std::visit(
+        [](const auto& target) -> std::string {
+            using Target = std::decay_t<decltype(target)>;
+            if constexpr (std::is_same_v<Target, TargetAction::Block>) {
+                return "Block";
+            } else if constexpr (std::is_same_v<Target, TargetAction::Key>) {
+                return std::string(model::displayName(target.key));
+            } else {
+                if (!target.modifiers.any()) {
+                    return std::string(model::displayName(target.key));
+                }
+                return target.modifiers.symbols() + std::string(model::symbol(target.key));
+            }
+        },
+        action.value());
+}
+
+} // namespace velmora::core
