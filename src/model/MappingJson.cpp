@@ -9,7 +9,6 @@ namespace velmora::model {
 namespace {
 
 using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 
 // Mirrors the coding-path style of decoding errors: "[2].targetAction.key._0".
 class Path {
@@ -257,49 +256,78 @@ std::optional<KeyMapping> readMapping(Reader& reader, const Json& value, const P
     return KeyMapping{*id, *source, *target, *enabled};
 }
 
-OrderedJson keyPayload(KeyCode key) {
-    return OrderedJson{{"_0", rawValue(key)}};
+// The stored form is fixed, so it is written directly: an edit of a long list saves quickly.
+void appendBool(std::string& out, bool value) {
+    out += value ? "true" : "false";
 }
 
-OrderedJson encodeSource(const SourceKey& source) {
+void appendKeyPayload(std::string& out, int raw) {
+    out += R"({"_0":)";
+    out += std::to_string(raw);
+    out += '}';
+}
+
+void appendSource(std::string& out, const SourceKey& source) {
     if (const auto key = source.regularKey()) {
-        return OrderedJson{{"regular", keyPayload(*key)}};
+        out += R"({"regular":)";
+        appendKeyPayload(out, rawValue(*key));
+    } else {
+        out += R"({"system":)";
+        appendKeyPayload(out, rawValue(*source.systemKey()));
     }
-    return OrderedJson{{"system", OrderedJson{{"_0", rawValue(*source.systemKey())}}}};
+    out += '}';
 }
 
-OrderedJson encodeModifiers(const Modifiers& m) {
-    return OrderedJson{
-        {"command", m.command}, {"option", m.option}, {"control", m.control}, {"shift", m.shift}};
+void appendModifiers(std::string& out, const Modifiers& m) {
+    out += R"({"command":)";
+    appendBool(out, m.command);
+    out += R"(,"option":)";
+    appendBool(out, m.option);
+    out += R"(,"control":)";
+    appendBool(out, m.control);
+    out += R"(,"shift":)";
+    appendBool(out, m.shift);
+    out += '}';
 }
 
-OrderedJson encodeTarget(const TargetAction& action) {
-    struct Encoder {
-        OrderedJson operator()(const TargetAction::Block&) const {
-            return OrderedJson{{"block", OrderedJson::object()}};
-        }
-        OrderedJson operator()(const TargetAction::Key& k) const {
-            return OrderedJson{{"key", keyPayload(k.key)}};
-        }
-        OrderedJson operator()(const TargetAction::Combination& c) const {
-            return OrderedJson{{"combination", OrderedJson{{"_0", rawValue(c.key)},
-                                                           {"_1", encodeModifiers(c.modifiers)}}}};
-        }
-    };
-    return std::visit(Encoder{}, action.value());
+void appendTarget(std::string& out, const TargetAction& action) {
+    const TargetAction::Value& value = action.value();
+    if (const auto* key = std::get_if<TargetAction::Key>(&value)) {
+        out += R"({"key":)";
+        appendKeyPayload(out, rawValue(key->key));
+    } else if (const auto* combination = std::get_if<TargetAction::Combination>(&value)) {
+        out += R"({"combination":{"_0":)";
+        out += std::to_string(rawValue(combination->key));
+        out += R"(,"_1":)";
+        appendModifiers(out, combination->modifiers);
+        out += '}';
+    } else {
+        out += R"({"block":{})";
+    }
+    out += '}';
 }
 
 } // namespace
 
 std::string encodeMappings(std::span<const KeyMapping> mappings) {
-    OrderedJson document = OrderedJson::array();
+    std::string out = "[";
+    out.reserve(2 + mappings.size() * 160);
     for (const KeyMapping& mapping : mappings) {
-        document.push_back(OrderedJson{{"id", mapping.id.toString()},
-                                       {"sourceKey", encodeSource(mapping.sourceKey)},
-                                       {"targetAction", encodeTarget(mapping.targetAction)},
-                                       {"isEnabled", mapping.isEnabled}});
+        if (out.size() > 1) {
+            out += ',';
+        }
+        out += R"({"id":")";
+        out += mapping.id.toString();
+        out += R"(","sourceKey":)";
+        appendSource(out, mapping.sourceKey);
+        out += R"(,"targetAction":)";
+        appendTarget(out, mapping.targetAction);
+        out += R"(,"isEnabled":)";
+        appendBool(out, mapping.isEnabled);
+        out += '}';
     }
-    return document.dump();
+    out += ']';
+    return out;
 }
 
 MappingsDecodeResult decodeMappings(std::string_view document) {
