@@ -29,8 +29,8 @@ protected:
 
 TEST_F(EventTranslationTest, DisabledNoticeIsPrintedAndTheTapEnabledAgain) {
     startWith({"a -> b"});
-    for (const std::uint32_t notice : {platform::eventType::tapDisabledByTimeout,
-                                       platform::eventType::tapDisabledByUserInput}) {
+    for (const std::uint32_t notice :
+         {platform::eventType::tapDisabledByTimeout, platform::eventType::tapDisabledByUserInput}) {
         harness.session.disableTap(interceptionTap(), notice);
         EXPECT_TRUE(harness.session.taps().front().isEnabled);
     }

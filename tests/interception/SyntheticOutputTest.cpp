@@ -1,6 +1,7 @@
+#include "interception/SyntheticOutput.h"
+
 #include "MappingNotation.h"
 #include "RecordingConsole.h"
-#include "interception/SyntheticOutput.h"
 #include "platform/sim/Session.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +70,9 @@ TEST_F(SyntheticOutputTest, CreationFailurePrintsTheLineForEachAttempt) {
     session.setEventCreationFails(true);
     output.performTargetAction(test::mapping("capsLock -> escape"), true, true);
     EXPECT_TRUE(session.delivered().empty());
-    EXPECT_EQ(console.lines(), (std::vector<std::string>{
-                                   "Failed to create keyboard event for keycode 53",
-                                   "Failed to create keyboard event for keycode 53"}));
+    EXPECT_EQ(console.lines(),
+              (std::vector<std::string>{"Failed to create keyboard event for keycode 53",
+                                        "Failed to create keyboard event for keycode 53"}));
 }
 
 } // namespace
