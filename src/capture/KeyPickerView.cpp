@@ -1,0 +1,244 @@
+#include "capture/KeyPickerView.h"
+
+#include "capture/KeyButton.h"
+#include "ui/Palette.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace velmora::ui {
+namespace {
+
+constexpr int contentWidth = 680;
+constexpr int stackSpacing = 12;
+constexpr int gridHeight = 200;
+constexpr int minimumColumnWidth = 90;
+constexpr int rowSpacing = 8;
+constexpr int modifierSpacing = 16;
+constexpr int modifierTextSize = 12;
+
+QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void setTextSize(QWidget* widget, int pixelSize) {
+    QFont font = widget->font();
+    font.setPixelSize(pixelSize);
+    widget->setFont(font);
+}
+
+} // namespace
+
+KeyPickerView::KeyPickerView(bool allowModifiers, QWidget* parent)
+    : QWidget(parent, Qt::Popup)
+    , m_picker(allowModifiers) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* stack = new QVBoxLayout(this);
+    stack->setSpacing(stackSpacing);
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName("searchField");
+    m_search->setPlaceholderText("Search keys...");
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, &KeyPickerView::setSearchText);
+    stack->addWidget(m_search);
+
+    m_categoryBar = createCategoryBar();
+    stack->addWidget(m_categoryBar, 0, Qt::AlignHCenter);
+    m_scroll = createGrid();
+    stack->addWidget(m_scroll);
+
+    if (allowModifiers) {
+        auto* divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Sunken);
+        stack->addWidget(divider);
+        stack->addWidget(createModifierRow(), 0, Qt::AlignHCenter);
+    }
+
+    const QMargins margins = stack->contentsMargins();
+    setFixedWidth(contentWidth + margins.left() + margins.right());
+    refresh();
+}
+
+QWidget* KeyPickerView::createCategoryBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName("categoryBar");
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0); // adjoining buttons read as one segmented control
+    m_categories = new QButtonGroup(bar);
+    m_categories->setExclusive(true);
+    for (const core::KeyCategory category : core::allKeyCategories()) {
+        auto* segment = new QPushButton(toQString(core::title(category)), bar);
+        segment->setCheckable(true);
+        segment->setChecked(category == m_picker.selectedCategory());
+        segment->setFocusPolicy(Qt::NoFocus);
+        m_categories->addButton(segment, static_cast<int>(category));
+        row->addWidget(segment);
+    }
+    connect(m_categories, &QButtonGroup::idClicked, this,
+            [this](int id) { setSelectedCategory(static_cast<core::KeyCategory>(id)); });
+    return bar;
+}
+
+QScrollArea* KeyPickerView::createGrid() {
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("keyGrid");
+    scroll->setFixedHeight(gridHeight);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setWidgetResizable(true);
+    m_gridContent = new QWidget(scroll);
+    m_grid = new QGridLayout(m_gridContent);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setVerticalSpacing(rowSpacing);
+    m_grid->setAlignment(Qt::AlignTop);
+    scroll->setWidget(m_gridContent);
+    // The number of columns follows the width, so the grid is laid out again when it changes.
+    scroll->viewport()->installEventFilter(this);
+    return scroll;
+}
+
+QWidget* KeyPickerView::createModifierRow() {
+    auto* row = new QWidget(this);
+    row->setObjectName("modifierRow");
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(modifierSpacing);
+    auto* label = new QLabel("Modifiers:", row);
+    setTextSize(label, modifierTextSize);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, SystemColors::secondaryLabel(palette()));
+    label->setPalette(colors);
+    layout->addWidget(label);
+    layout->addWidget(createModifierBox(QStringLiteral("⌃"), &model::Modifiers::control));
+    layout->addWidget(createModifierBox(QStringLiteral("⌥"), &model::Modifiers::option));
+    layout->addWidget(createModifierBox(QStringLiteral("⇧"), &model::Modifiers::shift));
+    layout->addWidget(createModifierBox(QStringLiteral("⌘"), &model::Modifiers::command));
+    return row;
+}
+
+QCheckBox* KeyPickerView::createModifierBox(const QString& glyph, bool model::Modifiers::*field) {
+    auto* box = new QCheckBox(glyph, this);
+    setTextSize(box, modifierTextSize);
+    connect(box, &QCheckBox::toggled, this, [this, field](bool checked) {
+        model::Modifiers modifiers = m_picker.chosenModifiers();
+        modifiers.*field = checked;
+        m_picker.setChosenModifiers(modifiers);
+    });
+    return box;
+}
+
+void KeyPickerView::popUpBelow(QWidget* anchor) {
+    adjustSize();
+    QPoint position = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    if (const QScreen* screen = anchor->screen()) {
+        // Keep the whole popup on the screen of its anchor.
+        const QRect area = screen->availableGeometry();
+        position.setX(std::clamp(position.x(), area.left(), area.right() - width() + 1));
+        if (position.y() + height() > area.bottom() + 1) {
+            position.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - height());
+        }
+    }
+    move(position);
+    show();
+    m_search->setFocus(Qt::PopupFocusReason);
+}
+
+void KeyPickerView::setSearchText(const QString& text) {
+    if (m_search->text() != text) {
+        m_search->setText(text); // comes back here through textChanged
+        return;
+    }
+    m_picker.setSearchText(text.toStdString());
+    refresh();
+}
+
+void KeyPickerView::setSelectedCategory(core::KeyCategory category) {
+    m_picker.setSelectedCategory(category);
+    if (QAbstractButton* segment = m_categories->button(static_cast<int>(category))) {
+        segment->setChecked(true);
+    }
+    refresh();
+}
+
+bool KeyPickerView::isCategoryBarShown() const {
+    return !m_categoryBar->isHidden();
+}
+
+void KeyPickerView::selectKey(model::KeyCode key) {
+    emit keySelected(m_picker.selectKey(key));
+    close();
+}
+
+void KeyPickerView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    emit dismissed();
+}
+
+bool KeyPickerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize &&
+        columnCount() != m_columns) {
+        rebuildTiles();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KeyPickerView::refresh() {
+    m_categoryBar->setHidden(m_picker.isSearching());
+    std::vector<model::KeyCode> shown = m_picker.shownKeys();
+    if (shown != m_shownKeys || m_tiles.isEmpty()) {
+        m_shownKeys = std::move(shown);
+        rebuildTiles();
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
+}
+
+void KeyPickerView::rebuildTiles() {
+    // Deleted at once (not later) so that no stale tile can be clicked or found.
+    qDeleteAll(m_tiles);
+    m_tiles.clear();
+    m_columns = columnCount();
+    // Equal columns across the whole width, each tile centred in its cell.
+    for (int column = 0; column < m_grid->columnCount(); ++column) {
+        m_grid->setColumnStretch(column, 0);
+        m_grid->setColumnMinimumWidth(column, 0);
+    }
+    for (int column = 0; column < m_columns; ++column) {
+        m_grid->setColumnStretch(column, 1);
+        m_grid->setColumnMinimumWidth(column, minimumColumnWidth);
+    }
+    int index = 0;
+    for (const model::KeyCode key : m_shownKeys) {
+        auto* tile = new KeyButton(
+            key, [this, key] { selectKey(key); }, m_gridContent);
+        m_grid->addWidget(tile, index / m_columns, index % m_columns, Qt::AlignCenter);
+        m_tiles.append(tile);
+        ++index;
+    }
+}
+
+int KeyPickerView::columnCount() const {
+    // One adaptive column description: as many columns of at least 90 points as fit.
+    const int width = m_scroll->viewport()->width() > 0 && m_scroll->isVisible()
+                          ? m_scroll->viewport()->width()
+                          : contentWidth - m_scroll->verticalScrollBar()->sizeHint().width();
+    const int spacing = std::max(0, m_grid->horizontalSpacing());
+    return std::max(1, (width + spacing) / (minimumColumnWidth + spacing));
+}
+
+} // namespace velmora::ui
