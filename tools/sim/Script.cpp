@@ -1,5 +1,6 @@
 #include "Script.h"
 
+#include "debugger/DebugEventFormat.h"
 #include "model/KeyCode.h"
 #include "model/SystemKeyID.h"
 
@@ -10,6 +11,8 @@ namespace velmora::simtool {
 namespace {
 
 constexpr std::string_view systemPrefix = "sys.";
+constexpr std::string_view emptyFlagsNoise = "flags";
+constexpr int maxSubtype = 32767;
 
 std::optional<int> rawCode(std::string_view text) {
     if (text.size() < 2 || text[0] != '#') {
@@ -33,6 +36,8 @@ std::optional<ScriptStep::Action> actionOf(char letter) {
         return ScriptStep::Action::repeat;
     case 't':
         return ScriptStep::Action::tap;
+    case 'n':
+        return ScriptStep::Action::noise;
     default:
         return std::nullopt;
     }
@@ -73,6 +78,23 @@ std::string_view typeName(std::uint32_t type) {
     }
 }
 
+std::optional<ScriptStep> parseNoise(std::string_view key) {
+    if (key == emptyFlagsNoise) {
+        return ScriptStep{ScriptStep::Action::noise, false, 0};
+    }
+    int subtype = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), subtype);
+    if (error != std::errc() || end != key.data() + key.size() || subtype < 0 ||
+        subtype > maxSubtype) {
+        return std::nullopt;
+    }
+    return ScriptStep{ScriptStep::Action::noise, true, subtype};
+}
+
+std::string orDash(const std::optional<std::string>& text) {
+    return text.value_or("-");
+}
+
 } // namespace
 
 std::optional<ScriptStep> parseScriptToken(std::string_view token) {
@@ -84,6 +106,9 @@ std::optional<ScriptStep> parseScriptToken(std::string_view token) {
         return std::nullopt;
     }
     std::string_view key = token.substr(2);
+    if (*action == ScriptStep::Action::noise) {
+        return parseNoise(key);
+    }
     ScriptStep step{*action, false, 0};
     if (key.starts_with(systemPrefix)) {
         key.remove_prefix(systemPrefix.size());
@@ -113,12 +138,36 @@ std::string describeDelivery(const platform::KeyEventRecord& event) {
         if (!event.system) {
             return line + "sys.? ?";
         }
+        if (event.system->subtype != platform::auxiliaryButtonSubtype) {
+            return line + "sys:" + std::to_string(event.system->subtype);
+        }
         const std::int64_t data1 = event.system->data1;
         line += systemKeyName(platform::systemKeyType(data1));
         line += (data1 & platform::systemKeyUpBit) != 0 ? " up" : " down";
         return line;
     }
     return line + keyName(event.keyCode) + " " + hex(event.flags);
+}
+
+platform::KeyEventRecord noiseEvent(const ScriptStep& step) {
+    platform::KeyEventRecord event;
+    if (step.isSystemKey) {
+        event.type = platform::eventType::systemDefined;
+        event.system = platform::SystemEventFields{static_cast<std::int16_t>(step.code), 0};
+    } else {
+        event.type = platform::eventType::flagsChanged;
+    }
+    return event;
+}
+
+std::string describeDebugEvent(const core::DebugEvent& event) {
+    const auto code = core::displayedCode(event);
+    std::string line = "debug: " + core::typeLabel(event);
+    line += " | " + (code ? std::to_string(*code) : std::string("-"));
+    line += " | " + orDash(event.decodedInfo);
+    line += " | " + orDash(event.interceptionInfo);
+    line += " | " + orDash(core::displayedFlags(event));
+    return line;
 }
 
 } // namespace velmora::simtool

@@ -1,5 +1,6 @@
 #include "Simulator.h"
 
+#include "debugger/EventCapturer.h"
 #include "interception/EventTapManager.h"
 #include "platform/ManualDispatch.h"
 #include "platform/MemoryPreferences.h"
@@ -7,11 +8,27 @@
 #include "platform/sim/Session.h"
 #include "store/MappingStore.h"
 
+#include <chrono>
+#include <memory>
+
 namespace velmora::simtool {
 namespace {
 
-void perform(sim::Keyboard& keyboard, const ScriptStep& step) {
+class SystemClock : public platform::Clock {
+public:
+    double now() const override {
+        const auto since = std::chrono::system_clock::now().time_since_epoch();
+        return std::chrono::duration<double>(since).count();
+    }
+};
+
+void perform(sim::Session& session, const ScriptStep& step) {
     using Action = ScriptStep::Action;
+    if (step.action == Action::noise) {
+        session.hardwareEvent(noiseEvent(step));
+        return;
+    }
+    sim::Keyboard& keyboard = session.keyboard();
     if (step.isSystemKey) {
         if (step.action == Action::press || step.action == Action::tap) {
             keyboard.pressSystemKey(step.code);
@@ -63,10 +80,24 @@ void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep
 
     tapManager.start();
     dispatch.drainAll(); // the Caps Lock state is in force before the first key
+
+    // Made after interception has started, so its tap is the newest: it sees each hardware
+    // event before the interception tap does, and never the replacements, which carry the marker.
+    const SystemClock clock;
+    std::unique_ptr<core::EventCapturer> capturer;
+    if (options.runsDebugger) {
+        capturer = std::make_unique<core::EventCapturer>(
+            session, store, tapManager, clock, console,
+            [&console](const core::DebugEvent& event) { console.line(describeDebugEvent(event)); },
+            [filters = options.debuggerFiltersNoise] { return filters; });
+        capturer->start();
+    }
+
     for (const ScriptStep& step : script) {
-        perform(session.keyboard(), step);
+        perform(session, step);
         dispatch.drainAll();
     }
+    capturer.reset();
     tapManager.stop();
     dispatch.drainAll();
 }

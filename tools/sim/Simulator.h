@@ -16,11 +16,15 @@ struct SimulatorOptions {
     bool capsDirect = false;                     // seeds "Velmora.CapsLockHIDRemapType"
     std::string hidutilPath;
     std::filesystem::path hidStateFile;
+    // Also run the key event debugger's capturer, one "debug: " line per record.
+    bool runsDebugger = false;
+    bool debuggerFiltersNoise = true;
 };
 
 // Runs the engine headless on a simulated session: the real store and tap manager, in-memory
 // preferences, the hidutil stand-in as a real process. Every line (the program's own and one
-// per event that reaches the applications) goes to `console`, in the order it happens.
+// per event that reaches the applications, and with the debugger one per record it makes) goes
+// to `console`, in the order it happens.
 void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep>& script,
                    platform::Console& console);
 

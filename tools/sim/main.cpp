@@ -1,8 +1,12 @@
 // velmora-sim: runs Velmora's interception engine headless on the simulated keyboard session.
 //
-//   velmora-sim [--mappings FILE] [--caps-remapped] [--caps-direct] [--hidutil PATH] SCRIPT...
+//   velmora-sim [--mappings FILE] [--caps-remapped] [--caps-direct] [--hidutil PATH]
+//               [--debugger | --debugger-raw] SCRIPT...
 //
-// SCRIPT tokens: d:KEY press, u:KEY release, r:KEY autorepeat, t:KEY press and release.
+// SCRIPT tokens: d:KEY press, u:KEY release, r:KEY autorepeat, t:KEY press and release,
+// n:flags an empty flags-changed event, n:N a system-defined event of subtype N.
+// --debugger also runs the key event debugger's capturer with its noise filter on and prints
+// one "debug: " line per record; --debugger-raw does the same with the filter off.
 #include "BuildConfig.h"
 #include "Simulator.h"
 #include "platform/StdoutConsole.h"
@@ -60,6 +64,9 @@ int main(int argc, char** argv) {
             options.capsRemapped = true;
         } else if (argument == "--caps-direct") {
             options.capsDirect = true;
+        } else if (argument == "--debugger" || argument == "--debugger-raw") {
+            options.runsDebugger = true;
+            options.debuggerFiltersNoise = argument == "--debugger";
         } else if (argument.starts_with("--")) {
             return fail("unknown option '" + argument + "'");
         } else if (const auto step = velmora::simtool::parseScriptToken(argument)) {
