@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+namespace velmora::ui {
+
+// The text styles of the editor's windows, sized in device-independent pixels like the
+// platform's points, so the layouts keep their proportions.
+QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+QFont headlineFont();
+QFont subheadlineFont();
+QFont captionFont();
+
+// The standard inset around a window's sections.
+inline constexpr int standardInset = 16;
+
+void setTextColor(QWidget& widget, const QColor& color);
+QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent);
+// A label in the secondary text colour.
+QLabel* makeSecondaryLabel(const QString& text, const QFont& font, QWidget* parent);
+QFrame* makeDivider(QWidget* parent);
+
+} // namespace velmora::ui

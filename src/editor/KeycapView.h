@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace velmora::ui {
+
+// A keycap-shaped label: the text on a rounded, bordered fill with a faint shadow, dimmed when
+// the mapping it belongs to is disabled. Mouse input passes through to the row beneath.
+class KeycapView : public QWidget {
+    Q_OBJECT
+public:
+    KeycapView(QString text, bool isEnabled, int minWidth = 24, int height = 20,
+               QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+    // Whether the keycap has its full look (QWidget's own enabled state is left alone).
+    bool isKeyEnabled() const { return m_isEnabled; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    bool m_isEnabled;
+    int m_minWidth;
+    int m_height;
+};
+
+} // namespace velmora::ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QListView>
+
+#include <cstdint>
+#include <optional>
+
+class QFrame;
+class QMimeData;
+
+namespace velmora::ui {
+
+// A list whose rows the user reorders by dragging and removes with the delete keys. It changes
+// nothing itself: it asks, and the owner edits the data, which then comes back through the
+// model. Drags are accepted only from this view and only while its rows are the ones the drag
+// started on.
+class ReorderableListView : public QListView {
+    Q_OBJECT
+public:
+    explicit ReorderableListView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+
+    // What a drag of `row` carries; public so that a drop can be replayed without a real drag.
+    QMimeData* dragData(int row) const;
+    // The gap a drop at `position` (viewport coordinates) lands in: 0 before the first row,
+    // rowCount() after the last.
+    int dropOffsetAt(const QPoint& position) const;
+
+signals:
+    void deleteRequested(int row);
+    void moveRequested(int row, int toOffset);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    std::optional<int> draggedRow(const QMimeData* data) const;
+    void showIndicator(int offset);
+    void hideIndicator();
+
+    QFrame* m_indicator;
+    // Bumped whenever rows come, go or move, so a drag that started on other rows is refused.
+    std::uint64_t m_generation = 0;
+};
+
+} // namespace velmora::ui

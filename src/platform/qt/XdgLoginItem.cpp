@@ -1,0 +1,123 @@
+#include "platform/qt/XdgLoginItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace velmora::platform {
+namespace {
+
+const QString entryName = QStringLiteral("com.user.Velmora.desktop");
+
+QString configHome() {
+    const QString fromEnvironment = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // The base directory rules say a relative value is invalid and must be ignored.
+    if (!fromEnvironment.isEmpty() && QDir::isAbsolutePath(fromEnvironment)) {
+        return fromEnvironment;
+    }
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+// The rules for string values, applied after the Exec quoting.
+QString escapeStringValue(const QString& text) {
+    QString escaped;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case '\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case '\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+XdgLoginItem::XdgLoginItem(QString executable)
+    : m_executable(std::move(executable)) {}
+
+QString XdgLoginItem::entryPath() {
+    return configHome() + QStringLiteral("/autostart/") + entryName;
+}
+
+QString XdgLoginItem::execArgument(const QString& program) {
+    // Quoting the whole argument is always allowed, so every path takes the same form; inside
+    // the quotes ", `, $ and \ take a backslash, and % is doubled as it starts a field code.
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : program) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
+            quoted += u'\\';
+        } else if (c == u'%') {
+            quoted += u'%';
+        }
+        quoted += c;
+    }
+    quoted += u'"';
+    return escapeStringValue(quoted);
+}
+
+QByteArray XdgLoginItem::entryContents(const QString& executable) {
+    const QString text = QStringLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Name=Velmora\n"
+                                        "Exec=%1\n"
+                                        "Terminal=false\n")
+                             .arg(execArgument(executable));
+    return text.toUtf8();
+}
+
+bool XdgLoginItem::isEnabled() const {
+    return QFileInfo::exists(entryPath());
+}
+
+bool XdgLoginItem::registerItem(std::string& error) {
+    if (m_executable.isEmpty()) {
+        error = "The location of the Velmora program is unknown";
+        return false;
+    }
+    const QString path = entryPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        error = "Could not create the folder " + folder.toStdString();
+        return false;
+    }
+    // Written to a temporary file and renamed over the entry, so the session never reads a
+    // half-written one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    file.write(entryContents(QFileInfo(m_executable).absoluteFilePath()));
+    if (!file.commit()) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool XdgLoginItem::unregisterItem(std::string& error) {
+    QFile file(entryPath());
+    if (!QFileInfo::exists(file.fileName())) {
+        return true;
+    }
+    if (!file.remove()) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace velmora::platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/LoginItem.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace velmora::platform {
+
+// The login item as an XDG autostart entry: the desktop session starts every program that has
+// a desktop entry in "$XDG_CONFIG_HOME/autostart". Enabled exactly while the entry exists.
+class XdgLoginItem : public LoginItem {
+public:
+    // `executable` is the installed program, written into the entry's Exec line.
+    explicit XdgLoginItem(QString executable);
+
+    bool isEnabled() const override;
+    bool registerItem(std::string& error) override;
+    bool unregisterItem(std::string& error) override;
+
+    // Looked up at each call, so the entry follows the environment the session gives us:
+    // $XDG_CONFIG_HOME (when set to an absolute path), else ~/.config.
+    static QString entryPath();
+    static QByteArray entryContents(const QString& executable);
+    // One Exec argument, quoted and escaped as the desktop entry format asks.
+    static QString execArgument(const QString& program);
+
+private:
+    QString m_executable;
+};
+
+} // namespace velmora::platform
