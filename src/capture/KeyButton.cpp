@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace velmora::ui {
 namespace {
 
@@ -14,7 +16,7 @@ constexpr int symbolSize = 16;
 constexpr int nameSize = 9;
 constexpr int lineSpacing = 2;
 constexpr qreal cornerRadius = 6.0;
-constexpr int namePadding = 4;
+constexpr int textPadding = 2;
 
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -59,20 +61,27 @@ void KeyButton::paintEvent(QPaintEvent*) {
 
     const QFont symbolFont = sizedFont(font(), symbolSize);
     const QFont nameFont = sizedFont(font(), nameSize);
-    const int symbolHeight = QFontMetrics(symbolFont).height();
+    const int textWidth = width() - 2 * textPadding;
+    // Long names that serve as their own symbol ("Page Down") wrap onto a second line.
+    const int symbolFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const int symbolHeight =
+        QFontMetrics(symbolFont)
+            .boundingRect(QRect(0, 0, textWidth, height()), symbolFlags, m_symbol)
+            .height();
     const int nameHeight = m_name.isEmpty() ? 0 : QFontMetrics(nameFont).height() + lineSpacing;
-    const int top = (height() - symbolHeight - nameHeight) / 2;
+    const int top = std::max(0, (height() - symbolHeight - nameHeight) / 2);
 
     painter.setPen(SystemColors::primaryLabel(colors));
     painter.setFont(symbolFont);
-    painter.drawText(QRect(0, top, width(), symbolHeight), Qt::AlignCenter, m_symbol);
+    painter.drawText(QRect(textPadding, top, textWidth, symbolHeight), symbolFlags, m_symbol);
     if (!m_name.isEmpty()) {
         const QFontMetrics metrics(nameFont);
-        const QString shown = metrics.elidedText(m_name, Qt::ElideRight, width() - namePadding);
+        const QString shown = metrics.elidedText(m_name, Qt::ElideRight, textWidth);
         painter.setPen(SystemColors::secondaryLabel(colors));
         painter.setFont(nameFont);
-        painter.drawText(QRect(0, top + symbolHeight + lineSpacing, width(), metrics.height()),
-                         Qt::AlignCenter, shown);
+        painter.drawText(
+            QRect(textPadding, top + symbolHeight + lineSpacing, textWidth, metrics.height()),
+            Qt::AlignCenter, shown);
     }
 }
 

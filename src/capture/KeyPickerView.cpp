@@ -82,7 +82,9 @@ QWidget* KeyPickerView::createCategoryBar() {
     m_categories = new QButtonGroup(bar);
     m_categories->setExclusive(true);
     for (const core::KeyCategory category : core::allKeyCategories()) {
-        auto* segment = new QPushButton(toQString(core::title(category)), bar);
+        // "&" would otherwise mark a shortcut letter ("Media & System").
+        auto* segment = new QPushButton(toQString(core::title(category)).replace("&", "&&"), bar);
+        segment->setAccessibleName(toQString(core::title(category)));
         segment->setCheckable(true);
         segment->setChecked(category == m_picker.selectedCategory());
         segment->setFocusPolicy(Qt::NoFocus);

@@ -63,7 +63,7 @@ TEST(KeyPickerViewTest, OpensOnLettersWithAnEmptySearchAndNoCheckboxes) {
     QStringList segments;
     for (const QAbstractButton* segment :
          view.findChild<QWidget*>("categoryBar")->findChildren<QAbstractButton*>()) {
-        segments << segment->text() + (segment->isChecked() ? "*" : "");
+        segments << QString(segment->text()).replace("&&", "&") + (segment->isChecked() ? "*" : "");
     }
     EXPECT_EQ(segments, QStringList({"Letters*", "Numbers", "F-Keys", "Modifiers", "Special",
                                      "Navigation", "Numpad", "Media & System"}));

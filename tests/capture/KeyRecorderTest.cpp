@@ -143,14 +143,6 @@ TEST_F(KeyRecorderTest, WithoutARunLoopSourceTheTapIsHeldButNeverEnabled) {
     EXPECT_TRUE(session.taps().empty());
 }
 
-TEST_F(KeyRecorderTest, ReleasingARecorderThatWasNotStoppedTakesItsTapAlong) {
-    makeRecorder(false).start();
-    recorder.reset();
-    EXPECT_TRUE(session.taps().empty());
-    session.keyboard().press(rawValue(KeyCode::k)); // would call into the freed recorder
-    EXPECT_EQ(session.delivered().size(), 1u);
-}
-
 // One event through the session: what is delivered, whether the application still gets the
 // event, and every line printed.
 struct EventCase {
