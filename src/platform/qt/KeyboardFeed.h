@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/qt/QtKeyCodes.h"
+#include "platform/sim/Session.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+#include <vector>
+
+class QKeyEvent;
+class QWidget;
+
+namespace velmora::platform {
+
+// Routes the key events of Velmora's own windows through the simulated session, so that
+// interception, recording and the debugger act on them on Linux: each key becomes a hardware
+// event; what the session passes unchanged is delivered as it was, what it swallows is eaten,
+// and what it posts (or the HID layer turns into another key) reaches the focused widget as a
+// new key event.
+class KeyboardFeed : public QObject {
+public:
+    explicit KeyboardFeed(sim::Session& session, QObject* parent = nullptr);
+    ~KeyboardFeed() override;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+private:
+    // What the session did with one injected key transition.
+    struct Outcome {
+        bool passedAsIs = false;
+        std::vector<platform::KeyEventRecord> replacements;
+    };
+
+    Outcome inject(const PhysicalKey& key, bool press, bool repeat);
+    bool handle(QWidget* receiver, QKeyEvent* event);
+    void deliver(const std::vector<platform::KeyEventRecord>& events, QWidget* fallback);
+
+    sim::Session& m_session;
+    std::optional<PhysicalKey> m_injecting;
+    std::vector<sim::Delivery> m_deliveries;
+    bool m_delivering = false;
+
+    // The press already decided when Qt asked whether it overrides a shortcut, so the key press
+    // that follows is not injected a second time.
+    struct Decided {
+        int key;
+        quint32 scanCode;
+        bool eat;
+    };
+    std::optional<Decided> m_decidedPress;
+    // Qt hands an event the widget ignored to each parent in turn; it is decided once.
+    bool isSameEventOnItsWayUp(const QWidget* receiver, const QKeyEvent* event) const;
+    const QKeyEvent* m_lastEvent = nullptr;
+    QEvent::Type m_lastType = QEvent::None;
+    int m_lastKey = 0;
+    QPointer<QWidget> m_lastReceiver;
+    bool m_lastEat = false;
+};
+
+} // namespace velmora::platform
