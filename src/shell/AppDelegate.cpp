@@ -52,7 +52,9 @@ QString accessibilityExplanation() {
 } // namespace
 
 AppDelegate::AppDelegate(Services services, Hooks hooks, QObject* parent)
-    : QObject(parent), m_services(services), m_hooks(std::move(hooks)) {}
+    : QObject(parent)
+    , m_services(services)
+    , m_hooks(std::move(hooks)) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -169,9 +171,13 @@ void AppDelegate::openDebug() {
                    "DebugWindow", m_hooks.debugContent));
 }
 
-QWidget* AppDelegate::configWindow() const { return m_configWindow.get(); }
+QWidget* AppDelegate::configWindow() const {
+    return m_configWindow.get();
+}
 
-QWidget* AppDelegate::debugWindow() const { return m_debugWindow.get(); }
+QWidget* AppDelegate::debugWindow() const {
+    return m_debugWindow.get();
+}
 
 void AppDelegate::setupStatusItem() {
     m_services.statusItem.show();
@@ -215,8 +221,8 @@ void AppDelegate::menuWillOpen(QMenu& menu) {
 }
 
 void AppDelegate::populateMenu(QMenu& menu) {
-    QAction* header = menu.addAction(indicatorIcon(m_services.tapManager.isRunning()),
-                                     menuStatusText());
+    QAction* header =
+        menu.addAction(indicatorIcon(m_services.tapManager.isRunning()), menuStatusText());
     header->setObjectName(QStringLiteral("statusHeader"));
     connect(header, &QAction::triggered, this, &AppDelegate::toggleInterception);
     menu.addSeparator();
@@ -261,6 +267,8 @@ void AppDelegate::toggleInterception() {
     rebuildMenu();
 }
 
-void AppDelegate::quit() { QCoreApplication::quit(); }
+void AppDelegate::quit() {
+    QCoreApplication::quit();
+}
 
 } // namespace velmora::ui

@@ -46,12 +46,12 @@ Composition::Composition(platform::QtInstanceChannel& channel)
                  {[this] { m_updateChecker.checkForUpdatesIfNeeded(); },
                   [this]() -> QWidget* {
                       return new MappingListView(m_store, m_tapManager, m_session, m_dispatch,
-                                                 m_preferences, m_loginItem, m_console,
-                                                 m_bundle, m_delegate);
+                                                 m_preferences, m_loginItem, m_console, m_bundle,
+                                                 m_delegate);
                   },
                   [this]() -> QWidget* {
-                      return new DebugView(m_session, m_store, m_tapManager, m_dispatch,
-                                           m_clock, m_console);
+                      return new DebugView(m_session, m_store, m_tapManager, m_dispatch, m_clock,
+                                           m_console);
                   }})
     , m_keyboardFeed(m_session)
     , m_signals([] { QCoreApplication::quit(); }) {
@@ -70,6 +70,8 @@ Composition::~Composition() {
     m_dispatch.waitForBackground();
 }
 
-void Composition::launch() { m_delegate.applicationDidFinishLaunching(); }
+void Composition::launch() {
+    m_delegate.applicationDidFinishLaunching();
+}
 
 } // namespace velmora::ui

@@ -14,7 +14,8 @@ constexpr int saveDelayMs = 400;
 
 ShellWindow::ShellWindow(const QString& title, QSize size, const char* frameKey,
                          platform::Preferences& preferences, QWidget* content)
-    : m_frameKey(frameKey), m_preferences(preferences) {
+    : m_frameKey(frameKey)
+    , m_preferences(preferences) {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,8 +42,8 @@ void ShellWindow::restoreFrame() {
 void ShellWindow::saveFrame() {
     m_saveLater.stop();
     const QByteArray frame = saveGeometry();
-    m_preferences.setData(m_frameKey, std::string_view(frame.constData(),
-                                                       static_cast<std::size_t>(frame.size())));
+    m_preferences.setData(
+        m_frameKey, std::string_view(frame.constData(), static_cast<std::size_t>(frame.size())));
 }
 
 void ShellWindow::moveEvent(QMoveEvent* event) {

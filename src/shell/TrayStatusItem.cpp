@@ -46,7 +46,9 @@ void TrayStatusItem::show() {
     m_icon->show();
 }
 
-void TrayStatusItem::remove() { m_icon.reset(); }
+void TrayStatusItem::remove() {
+    m_icon.reset();
+}
 
 void TrayStatusItem::setRunningIcon(bool running) {
     m_running = running;

@@ -18,7 +18,8 @@ void onSignal(int) {
 } // namespace
 
 UnixSignals::UnixSignals(std::function<void()> onTerminate, QObject* parent)
-    : QObject(parent), m_onTerminate(std::move(onTerminate)) {
+    : QObject(parent)
+    , m_onTerminate(std::move(onTerminate)) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
         return;
     }
