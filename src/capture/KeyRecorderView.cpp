@@ -81,6 +81,10 @@ QString KeyRecorderView::displayText() const {
     return QString::fromStdString(m_control.displayText());
 }
 
+KeyPickerView* KeyRecorderView::picker() const {
+    return m_picker;
+}
+
 KeyRecorderView::Frame KeyRecorderView::frame() const {
     const QPalette& colors = palette();
     if (m_control.isRecording()) {

@@ -51,7 +51,7 @@ public:
     QString displayText() const;
 
     // The picker popup while it is open.
-    KeyPickerView* picker() const { return m_picker; }
+    KeyPickerView* picker() const;
 
     // How the rounded background is drawn in the current state.
     struct Frame {
