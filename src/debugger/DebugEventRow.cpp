@@ -15,16 +15,17 @@ namespace {
 constexpr int badgeFrameWidth = 70;
 constexpr int codeFrameWidth = 24;
 
-QFont monospaced(int pointSize, QFont::Weight weight = QFont::Normal) {
+// Sizes are in device-independent pixels, the unit the window's 550 x 500 is given in.
+QFont monospaced(int size, QFont::Weight weight = QFont::Normal) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(pointSize);
+    font.setPixelSize(size);
     font.setWeight(weight);
     return font;
 }
 
-QFont proportional(int pointSize) {
+QFont proportional(int size) {
     QFont font;
-    font.setPointSize(pointSize);
+    font.setPixelSize(size);
     return font;
 }
 
@@ -32,10 +33,16 @@ QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Inside the list, whose background is the base colour, labels draw with the text role.
 void setTextColor(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
     label->setPalette(palette);
+}
+
+QColor drawnColor(const QLabel* label) {
+    return label->palette().color(label->foregroundRole());
 }
 
 QLabel* fixedLabel(const QString& text, const QFont& font, QWidget* parent) {
@@ -81,7 +88,7 @@ DebugEventRow::DebugEventRow(core::DebugEvent event, QWidget* parent)
 
 QWidget* DebugEventRow::createBadge() {
     auto* frame = new QWidget(this);
-    frame->setFixedWidth(badgeFrameWidth);
+    frame->setMinimumWidth(badgeFrameWidth); // a wider label is not cut off
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     m_badge = fixedLabel(fromUtf8(core::typeLabel(m_event)), monospaced(10, QFont::Medium), frame);
@@ -132,10 +139,10 @@ void DebugEventRow::applyColors() {
     const QPalette& current = palette();
     const QColor secondary = SystemColors::secondaryLabel(current);
     m_badgeColor = tintColor(core::badgeTint(m_event.eventType), current);
-    m_interceptionColor = m_event.isInterceptionActive ? SystemColors::orange(current) : secondary;
     setTextColor(m_time, secondary);
     setTextColor(m_decoded, SystemColors::green(current));
-    setTextColor(m_interception, m_interceptionColor);
+    setTextColor(m_interception,
+                 m_event.isInterceptionActive ? SystemColors::orange(current) : secondary);
     setTextColor(m_flags, secondary);
     m_badge->setStyleSheet(QStringLiteral("QLabel#badge { color: white; background-color: %1; "
                                           "border-radius: 3px; padding: 1px 4px; }")
@@ -173,8 +180,12 @@ QString DebugEventRow::interceptionText() const {
     return m_interception->text();
 }
 
+QColor DebugEventRow::decodedColor() const {
+    return drawnColor(m_decoded);
+}
+
 QColor DebugEventRow::interceptionColor() const {
-    return m_interceptionColor;
+    return drawnColor(m_interception);
 }
 
 QString DebugEventRow::flagsText() const {

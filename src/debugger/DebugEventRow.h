@@ -24,6 +24,7 @@ public:
     QColor badgeColor() const;
     QString codeText() const;
     QString decodedText() const;
+    QColor decodedColor() const;
     QString interceptionText() const;
     QColor interceptionColor() const;
     QString flagsText() const;
@@ -44,7 +45,6 @@ private:
     QLabel* m_interception = nullptr;
     QLabel* m_flags = nullptr;
     QColor m_badgeColor;
-    QColor m_interceptionColor;
 };
 
 } // namespace velmora::ui

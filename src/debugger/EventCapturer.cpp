@@ -4,6 +4,7 @@
 #include "model/SystemKeyID.h"
 #include "store/MappingStore.h"
 
+#include <type_traits>
 #include <variant>
 
 namespace velmora::core {

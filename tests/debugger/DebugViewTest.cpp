@@ -151,6 +151,7 @@ TEST(DebuggerView, RecordsLandOnALaterTurnNewestFirst) {
         EXPECT_EQ(row->badgeColor(), ui::SystemColors::purple(row->palette()));
         EXPECT_EQ(row->codeText(), "56");
         EXPECT_EQ(row->decodedText(), "→ Left Shift");
+        EXPECT_EQ(row->decodedColor(), ui::SystemColors::green(row->palette()));
     }
     EXPECT_EQ(pressed.flagsText(), "⇧");
     EXPECT_TRUE(released.flagsText().isEmpty());

@@ -5,6 +5,8 @@
 #include "platform/KeyEventRecord.h"
 
 #include <ostream>
+#include <string>
+#include <type_traits>
 
 namespace velmora::test {
 
