@@ -82,7 +82,7 @@ void QtHttpClient::finish(QNetworkReply& reply, Completion& completion) {
     reply.deleteLater();
     if (completion) {
         deliver(std::move(completion), responseOf(reply));
-        completion = nullptr; // a reply finishes once, but an abort in redirected() may follow
+        completion = nullptr; // one call, even should a late abort make Qt finish it again
     }
 }
 
