@@ -31,6 +31,8 @@ inline constexpr std::uint64_t nonCoalescedFlag = 0x100;
 struct SystemEventFields {
     std::int16_t subtype = 0;
     std::int64_t data1 = 0;
+
+    bool operator==(const SystemEventFields&) const = default;
 };
 
 inline constexpr std::int16_t auxiliaryButtonSubtype = 8;

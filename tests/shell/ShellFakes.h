@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/Alerts.h"
+#include "platform/Workspace.h"
+#include "shell/StatusItem.h"
+
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+class FakeAccessibility : public platform::Accessibility {
+public:
+    bool isProcessTrusted(bool prompt) override {
+        prompts.push_back(prompt);
+        return trusted;
+    }
+    bool trusted = true;
+    std::vector<bool> prompts; // one entry per question: whether it asked with the prompt
+};
+
+class FakeAlerts : public platform::Alerts {
+public:
+    std::size_t runModal(const platform::Alert& alert) override {
+        shown.push_back(alert);
+        return answer;
+    }
+    std::size_t answer = 0;
+    std::vector<platform::Alert> shown;
+};
+
+class FakeWorkspace : public platform::Workspace {
+public:
+    bool openURL(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+class FakeStatusItem : public ui::StatusItem {
+public:
+    void show() override {
+        shown = true;
+        ++shows;
+    }
+    void remove() override { shown = false; }
+    bool isShown() const override { return shown; }
+    void setRunningIcon(bool isRunning) override { running = isRunning; }
+    void setMenu(QMenu* attached) override { menu = attached; }
+
+    bool shown = false;
+    int shows = 0;
+    std::optional<bool> running;
+    QMenu* menu = nullptr;
+};
+
+} // namespace velmora::test
