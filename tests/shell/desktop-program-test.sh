@@ -6,7 +6,12 @@ set -euo pipefail
 velmora=$1
 
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+cleanup() {
+  kill $(jobs -p) 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 mkdir -p "$work/home" "$work/run"
 chmod 700 "$work/run"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
@@ -14,6 +19,17 @@ export VELMORA_HID_STATE="$work/hid-state.json"
 unset VELMORA_SIM_UNTRUSTED VELMORA_HIDUTIL_FAIL
 
 fail() { echo "FAIL: $*"; echo "--- first instance printed:"; cat "$work/first.txt"; exit 1; }
+# The configuration window: a visible window of the program titled "Velmora" that is larger than
+# the tray icon's own window (which carries the same title).
+config_window_shown() {
+  local id width
+  for id in $(xdotool search --onlyvisible --class velmora 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id")" = "Velmora" ] || continue
+    width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
+    [ "${width:-0}" -gt 100 ] && return 0
+  done
+  return 1
+}
 wait_for() { # wait_for SECONDS COMMAND...
   local limit=$(($1 * 10)); shift
   for ((i = 0; i < limit; i++)); do "$@" && return 0; sleep 0.1; done
@@ -26,7 +42,7 @@ sleep 0.5
 # A Caps Lock mapping, so the HID layer has something to clear at the end.
 mkdir -p "$HOME/.config/Velmora"
 printf '%s\n' '[General]' \
-  'Velmora.Mappings=@ByteArray([{\"id\":\"0E8A6F1C-3B52-4D9A-9F0B-6A1D2C3E4F51\",\"sourceKey\":{\"regular\":{\"_0\":57}},\"targetAction\":{\"key\":{\"_0\":53}},\"isEnabled\":true}])' \
+  'Velmora.Mappings="@ByteArray([{\"id\":\"0E8A6F1C-3B52-4D9A-9F0B-6A1D2C3E4F51\",\"sourceKey\":{\"regular\":{\"_0\":57}},\"targetAction\":{\"key\":{\"_0\":53}},\"isEnabled\":true}])"' \
   > "$HOME/.config/Velmora/com.user.Velmora.ini"
 
 "$velmora" >"$work/first.txt" 2>&1 &
@@ -35,13 +51,13 @@ wait_for 20 grep -q "^Event tap started successfully$" "$work/first.txt" || fail
 wait_for 20 grep -q "^HIDUtil: Remapped Caps Lock → Escape at HID layer$" "$work/first.txt" ||
   fail "Caps Lock was not remapped"
 grep -q 30064771113 "$VELMORA_HID_STATE" || fail "the stand-in does not hold the remapping"
-xdotool search --name '^Velmora$' >/dev/null 2>&1 && fail "a window opened at launch"
+config_window_shown && fail "a window opened at launch"
 
 start=$(date +%s)
 timeout 10 "$velmora" >"$work/second.txt" 2>&1 || fail "the second launch exited with $?"
 [ $(($(date +%s) - start)) -le 5 ] || fail "the second launch took too long"
 [ ! -s "$work/second.txt" ] || fail "the second launch printed: $(cat "$work/second.txt")"
-wait_for 10 xdotool search --onlyvisible --name '^Velmora$' ||
+wait_for 10 config_window_shown ||
   fail "the first instance did not show its configuration window"
 
 kill -TERM "$first"
