@@ -167,10 +167,4 @@ void AddMappingView::saveMapping() {
     m_draft.save(m_store);
 }
 
-void AddMappingView::done(int result) {
-    m_sourceRecorder->stopRecording();
-    m_targetRecorder->stopRecording();
-    QDialog::done(result);
-}
-
 } // namespace velmora::ui

@@ -28,7 +28,9 @@ class KeyRecorderView;
 
 // The sheet in which the user creates a mapping or changes one: a source key, and a target
 // that is another key (with or without modifiers) or blocking. Window-modal over the
-// configuration window; every presentation starts from a fresh form.
+// configuration window; every presentation starts from a fresh form. A recording running in
+// either control ends when the sheet closes (the controls stop when they are hidden), which
+// resumes interception.
 class AddMappingView : public QDialog {
     Q_OBJECT
 public:
@@ -53,9 +55,6 @@ public:
     KeyRecorderView* sourceRecorder() const { return m_sourceRecorder; }
     KeyRecorderView* targetRecorder() const { return m_targetRecorder; }
     QPushButton* saveButton() const { return m_saveButton; }
-
-    // Ends a recording that runs in either control, which resumes interception.
-    void done(int result) override;
 
 private:
     QWidget* createSourceSection(platform::EventServices& services,

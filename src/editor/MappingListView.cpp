@@ -249,6 +249,10 @@ void MappingListView::setInterception(bool on) {
     m_switch->setText(running ? QStringLiteral("Active") : QStringLiteral("Inactive"));
 }
 
+AddMappingView* MappingListView::sheet() const {
+    return m_sheet;
+}
+
 void MappingListView::showAddSheet() {
     presentSheet(std::nullopt);
 }

@@ -62,7 +62,7 @@ public:
     void setShowingSettings(bool showing);
 
     // The sheet while one is presented.
-    AddMappingView* sheet() const { return m_sheet; }
+    AddMappingView* sheet() const;
     SettingsPanelView* settingsPanel() const { return m_settings; }
     ReorderableListView* listView() const { return m_list; }
 

@@ -6,6 +6,7 @@
 #include "editor/VersionString.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -148,6 +149,14 @@ void SettingsPanelView::mousePressEvent(QMouseEvent* event) {
         }
     }
     QFrame::mousePressEvent(event);
+}
+
+void SettingsPanelView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void SettingsPanelView::hideEvent(QHideEvent* event) {

@@ -43,6 +43,7 @@ signals:
 protected:
     void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QCheckBox* createLaunchAtLoginToggle();

@@ -1,0 +1,169 @@
+#include "EditorWindow.h"
+#include "editor/KeycapView.h"
+#include "editor/RemapBadgeView.h"
+
+#include <QCheckBox>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace velmora::ui {
+namespace {
+
+using test::mapping;
+
+QStringList keycapTexts(const QWidget* group) {
+    QStringList texts;
+    for (const KeycapView* keycap : group->findChildren<KeycapView*>()) {
+        texts << keycap->text();
+    }
+    return texts;
+}
+
+QWidget* group(const MappingRowView& row, const char* name) {
+    return row.findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+RemapBadgeView* badge(const MappingRowView& row) {
+    return row.findChild<RemapBadgeView*>();
+}
+
+QLabel* blockLabel(const MappingRowView& row) {
+    for (QLabel* label : group(row, "targetGroup")->findChildren<QLabel*>()) {
+        if (label->text() == "Block") {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* hoverButtons(const MappingRowView& row) {
+    return row.findChild<QWidget*>(QStringLiteral("hoverButtons"));
+}
+
+TEST(MappingRowViewTest, KeycapsShowTheSourceAndTheTargetInModifierOrder) {
+    struct Case {
+        const char* notation;
+        QString source;
+        QStringList target;
+    };
+    const Case cases[] = {
+        {"capsLock -> escape", "⇪", {"⎋"}},
+        {"a -> f5", "A", {"F5"}},
+        {"a -> cmd+shift+k", "A", {"⇧", "⌘", "K"}},
+        {"a -> cmd+shift+opt+ctrl+k", "A", {"⌃", "⌥", "⇧", "⌘", "K"}},
+        {"a -> none+k", "A", {"K"}}, // a combination without modifiers shows the key alone
+        {"sys.volumeUp -> b", "🔊", {"B"}},
+        {"a -> block", "A", {}},
+    };
+    for (const Case& c : cases) {
+        const MappingRowView row(mapping(c.notation), false, {});
+        EXPECT_EQ(keycapTexts(group(row, "sourceGroup")), QStringList{c.source}) << c.notation;
+        EXPECT_EQ(keycapTexts(group(row, "targetGroup")), c.target) << c.notation;
+    }
+}
+
+TEST(MappingRowViewTest, BlockShowsTheWordAndDisabledMappingsAreDimmed) {
+    const MappingRowView enabled(mapping("a -> block"), false, {});
+    const MappingRowView disabled(mapping("a -> block off"), false, {});
+    const QLabel* onText = blockLabel(enabled);
+    const QLabel* offText = blockLabel(disabled);
+    ASSERT_NE(onText, nullptr);
+    ASSERT_NE(offText, nullptr);
+    EXPECT_LT(offText->palette().color(QPalette::WindowText).alphaF(),
+              onText->palette().color(QPalette::WindowText).alphaF());
+    for (const KeycapView* keycap : enabled.findChildren<KeycapView*>()) {
+        EXPECT_TRUE(keycap->isKeyEnabled());
+    }
+    for (const KeycapView* keycap : disabled.findChildren<KeycapView*>()) {
+        EXPECT_FALSE(keycap->isKeyEnabled());
+    }
+}
+
+TEST(MappingRowViewTest, TheBadgeTellsTheRemapPathOfEnabledMappingsOnly) {
+    struct Case {
+        const char* notation;
+        bool direct;
+        std::optional<QString> text;
+        QString tooltip;
+    };
+    const Case cases[] = {
+        {"capsLock -> leftControl", true, "HID",
+         "Direct HID-layer remapping (instant, works without app)"},
+        {"capsLock -> cmd+c", false, "HID+Tap", "HID-layer + event tap (for combinations/block)"},
+        {"a -> b", true, "Tap", "Event tap interception (requires app running)"},
+        {"a -> b", false, "Tap", "Event tap interception (requires app running)"},
+        {"capsLock -> escape off", true, std::nullopt, {}},
+        {"a -> b off", false, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        const MappingRowView row(mapping(c.notation), c.direct, {});
+        const RemapBadgeView* shown = badge(row);
+        if (!c.text) {
+            EXPECT_EQ(shown, nullptr) << c.notation;
+            continue;
+        }
+        ASSERT_NE(shown, nullptr) << c.notation;
+        EXPECT_EQ(shown->text(), *c.text);
+        EXPECT_EQ(shown->toolTip(), c.tooltip);
+    }
+}
+
+TEST(MappingRowViewTest, HoverButtonsShowOnlyWhileThePointerIsOverTheRow) {
+    MappingRowView row(mapping("a -> b"), false, {});
+    row.show();
+    EXPECT_FALSE(row.isHovering());
+    EXPECT_FALSE(hoverButtons(row)->isVisible());
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&row, &enter);
+    EXPECT_TRUE(row.isHovering());
+    EXPECT_TRUE(hoverButtons(row)->isVisible());
+    EXPECT_EQ(row.findChild<QToolButton*>("editButton")->toolTip(), "Edit mapping");
+    EXPECT_EQ(row.findChild<QToolButton*>("deleteButton")->toolTip(), "Delete mapping");
+
+    // A redraw of the same row keeps the pointer's state.
+    row.setMapping(mapping("a -> c"), false);
+    EXPECT_TRUE(hoverButtons(row)->isVisible());
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&row, &leave);
+    EXPECT_FALSE(hoverButtons(row)->isVisible());
+
+    QHoverEvent hoverEnter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+    QCoreApplication::sendEvent(&row, &hoverEnter);
+    EXPECT_TRUE(hoverButtons(row)->isVisible());
+    QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(5, 5));
+    QCoreApplication::sendEvent(&row, &hoverLeave);
+    EXPECT_FALSE(hoverButtons(row)->isVisible());
+}
+
+TEST(MappingRowViewTest, ButtonsCheckboxAndDoubleClickCallTheirActions) {
+    int toggles = 0;
+    int edits = 0;
+    int deletes = 0;
+    MappingRowView row(mapping("a -> b"), false,
+                       {.onToggle = [&] { ++toggles; },
+                        .onEdit = [&] { ++edits; },
+                        .onDelete = [&] { ++deletes; }});
+    row.resize(400, row.sizeHint().height());
+    row.show();
+
+    auto* checkbox = row.findChild<QCheckBox*>("enabledCheckbox");
+    checkbox->click();
+    EXPECT_EQ(toggles, 1);
+    EXPECT_TRUE(checkbox->isChecked()); // the store flips the flag, not the box
+
+    row.findChild<QToolButton*>("editButton")->click();
+    EXPECT_EQ(edits, 1);
+    QTest::mouseDClick(&row, Qt::LeftButton, {}, QPoint(row.width() / 2, row.height() / 2));
+    EXPECT_EQ(edits, 2);
+
+    row.findChild<QToolButton*>("deleteButton")->click();
+    EXPECT_EQ(deletes, 1);
+}
+
+} // namespace
+} // namespace velmora::ui
