@@ -15,24 +15,10 @@ using platform::KeyEventRecord;
 using platform::TapResult;
 namespace eventType = platform::eventType;
 
-// The keys whose presses arrive as flags-changed events and that a recording without
-// modifiers captures as keys of their own.
+// The keys whose presses arrive as flags-changed events (Caps Lock, fn and the shift, control,
+// option and command keys), which a recording without modifiers captures as keys of their own.
 bool isModifierKey(KeyCode key) {
-    switch (key) {
-    case KeyCode::capsLock:
-    case KeyCode::leftShift:
-    case KeyCode::rightShift:
-    case KeyCode::leftControl:
-    case KeyCode::rightControl:
-    case KeyCode::leftOption:
-    case KeyCode::rightOption:
-    case KeyCode::leftCommand:
-    case KeyCode::rightCommand:
-    case KeyCode::function:
-        return true;
-    default:
-        return false;
-    }
+    return model::modifierFlag(key).has_value();
 }
 
 std::string line(std::string_view message, std::string_view detail = {}) {
@@ -47,8 +33,8 @@ std::string line(std::string_view message, std::string_view detail = {}) {
 KeyRecorder::KeyRecorder(platform::EventServices& services, platform::Console& console,
                          bool allowModifiers, KeyRecordedCallback onKeyRecorded,
                          bool wasMainTapRunning)
-    : m_services(services)
-    , m_console(console)
+    : m_console(console)
+    , m_tap(services)
     , m_allowModifiers(allowModifiers)
     , m_onKeyRecorded(std::move(onKeyRecorded))
     , m_wasMainTapRunning(wasMainTapRunning) {}
@@ -60,31 +46,20 @@ KeyRecorder::~KeyRecorder() {
 }
 
 void KeyRecorder::start() {
-    auto tap = m_services.createTap(platform::TapOption::defaultFilter, platform::keyboardEventMask,
-                                    &KeyRecorder::tapCallback, this);
-    if (!tap) {
+    switch (m_tap.install(platform::TapOption::defaultFilter, &KeyRecorder::tapCallback, this)) {
+    case SessionTap::Install::noTap:
         m_console.line(line("Failed to create event tap - check Accessibility permission"));
         return;
-    }
-    m_eventTap = std::move(tap);
-    m_runLoopSource = m_services.createRunLoopSource(*m_eventTap);
-    if (!m_runLoopSource) {
+    case SessionTap::Install::noSource:
         return; // the tap stays held but is never enabled: no event arrives
+    case SessionTap::Install::installed:
+        m_console.line(line("Event tap started successfully"));
+        return;
     }
-    m_services.addToMainRunLoop(*m_runLoopSource);
-    m_services.enableTap(*m_eventTap, true);
-    m_console.line(line("Event tap started successfully"));
 }
 
 void KeyRecorder::stop() {
-    if (m_eventTap) {
-        m_services.enableTap(*m_eventTap, false);
-    }
-    if (m_runLoopSource) {
-        m_services.removeFromMainRunLoop(*m_runLoopSource);
-    }
-    m_eventTap.reset();
-    m_runLoopSource.reset();
+    m_tap.remove();
 }
 
 TapResult KeyRecorder::tapCallback(const KeyEventRecord& event, void* userInfo) {

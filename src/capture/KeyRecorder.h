@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interception/SessionTap.h"
 #include "model/RecordedKey.h"
 #include "platform/Console.h"
 #include "platform/EventServices.h"
@@ -33,7 +34,7 @@ public:
     bool allowModifiers() const { return m_allowModifiers; }
     bool wasMainTapRunning() const { return m_wasMainTapRunning; }
     // The tap exists and its source is in the run loop: events reach handleEvent.
-    bool isListening() const { return m_eventTap.has_value() && m_runLoopSource.has_value(); }
+    bool isListening() const { return m_tap.isInstalled(); }
 
     // The tap's callback; userInfo is the recorder.
     static platform::TapResult tapCallback(const platform::KeyEventRecord& event, void* userInfo);
@@ -46,10 +47,8 @@ private:
     platform::TapResult handleFlagsChanged(const platform::KeyEventRecord& event);
     platform::TapResult deliver(const model::RecordedKey& key);
 
-    platform::EventServices& m_services;
     platform::Console& m_console;
-    std::optional<platform::TapPort> m_eventTap;
-    std::optional<platform::RunLoopSource> m_runLoopSource;
+    SessionTap m_tap;
     const bool m_allowModifiers;
     const KeyRecordedCallback m_onKeyRecorded;
     const bool m_wasMainTapRunning;

@@ -29,13 +29,13 @@ EventCapturer::EventCapturer(platform::EventServices& services, const MappingSto
                              const EventTapManager& tapManager, const platform::Clock& clock,
                              platform::Console& console, EventHandler onEvent,
                              NoiseFilter filterNoise)
-    : m_services(services)
-    , m_store(store)
+    : m_store(store)
     , m_tapManager(tapManager)
     , m_clock(clock)
     , m_console(console)
     , m_onEvent(std::move(onEvent))
-    , m_filterNoise(std::move(filterNoise)) {}
+    , m_filterNoise(std::move(filterNoise))
+    , m_tap(services) {}
 
 EventCapturer::~EventCapturer() {
     // The tap holds this capturer as its user pointer; it must not outlive it.
@@ -43,36 +43,20 @@ EventCapturer::~EventCapturer() {
 }
 
 bool EventCapturer::start() {
-    if (m_eventTap) {
-        return m_isEnabled; // one capture per capturer
+    if (m_tap.hasTap()) {
+        return m_tap.isInstalled(); // one capture per capturer
     }
-    auto tap = m_services.createTap(platform::TapOption::listenOnly, platform::keyboardEventMask,
-                                    &EventCapturer::tapCallback, this);
-    if (!tap) {
+    // Without a run loop source the tap is kept but never enabled, so no records come.
+    const auto result =
+        m_tap.install(platform::TapOption::listenOnly, &EventCapturer::tapCallback, this);
+    if (result == SessionTap::Install::noTap) {
         m_console.line("DebugView: Failed to create event tap");
-        return false;
     }
-    m_eventTap = std::move(tap);
-    m_runLoopSource = m_services.createRunLoopSource(*m_eventTap);
-    if (!m_runLoopSource) {
-        return false; // the tap is kept but never enabled, so no records come
-    }
-    m_services.addToMainRunLoop(*m_runLoopSource);
-    m_services.enableTap(*m_eventTap, true);
-    m_isEnabled = true;
-    return true;
+    return result == SessionTap::Install::installed;
 }
 
 void EventCapturer::stop() {
-    if (m_eventTap) {
-        m_services.enableTap(*m_eventTap, false);
-    }
-    if (m_runLoopSource) {
-        m_services.removeFromMainRunLoop(*m_runLoopSource);
-    }
-    m_runLoopSource.reset();
-    m_eventTap.reset();
-    m_isEnabled = false;
+    m_tap.remove();
 }
 
 platform::TapResult EventCapturer::tapCallback(const KeyEventRecord& event, void* userInfo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debugger/DebugEvent.h"
+#include "interception/SessionTap.h"
 #include "model/KeyCode.h"
 #include "model/TargetAction.h"
 #include "platform/Clock.h"
@@ -42,7 +43,7 @@ public:
     bool start();
     void stop();
     // The tap is installed and enabled.
-    bool isCapturing() const { return m_isEnabled; }
+    bool isCapturing() const { return m_tap.isInstalled(); }
 
     // Listen-only: the answer is always pass, whatever the event.
     static platform::TapResult tapCallback(const platform::KeyEventRecord& event, void* userInfo);
@@ -63,7 +64,6 @@ private:
     void decodeKeyEvent(const platform::KeyEventRecord& event, DebugEvent& record) const;
     bool isDroppedAsNoise(const platform::KeyEventRecord& event) const;
 
-    platform::EventServices& m_services;
     const MappingStore& m_store;
     const EventTapManager& m_tapManager;
     const platform::Clock& m_clock;
@@ -71,9 +71,7 @@ private:
     EventHandler m_onEvent;
     NoiseFilter m_filterNoise;
 
-    std::optional<platform::TapPort> m_eventTap;
-    std::optional<platform::RunLoopSource> m_runLoopSource;
-    bool m_isEnabled = false;
+    SessionTap m_tap;
 };
 
 } // namespace velmora::core

@@ -9,41 +9,28 @@ using platform::TapResult;
 
 EventTapManager::EventTapManager(platform::EventServices& services, MappingStore& store,
                                  platform::Console& console)
-    : m_services(services)
-    , m_store(store)
+    : m_store(store)
     , m_console(console)
     , m_output(services, console)
-    , m_translator(store, m_output) {}
-
-EventTapManager::~EventTapManager() {
-    // The tap holds this manager as its user pointer; it must not outlive it.
-    if (m_eventTap) {
-        m_services.enableTap(*m_eventTap, false);
-    }
-    if (m_runLoopSource) {
-        m_services.removeFromMainRunLoop(*m_runLoopSource);
-    }
-}
+    , m_translator(store, m_output)
+    , m_tap(services) {}
 
 bool EventTapManager::start() {
     if (m_isRunning) {
         return true;
     }
-    auto tap = m_services.createTap(platform::TapOption::defaultFilter, platform::keyboardEventMask,
-                                    &EventTapManager::eventTapCallback, this);
-    if (!tap) {
+    switch (m_tap.install(platform::TapOption::defaultFilter, &EventTapManager::eventTapCallback,
+                          this)) {
+    case SessionTap::Install::noTap:
         setLastError("Failed to create event tap. Please grant Accessibility permission.");
         return false;
-    }
-    m_eventTap = std::move(tap);
-    m_runLoopSource = m_services.createRunLoopSource(*m_eventTap);
-    if (!m_runLoopSource) {
+    case SessionTap::Install::noSource:
         setLastError("Failed to create run loop source");
-        m_eventTap.reset(); // released without being disabled: it was never enabled
+        m_tap.remove(); // nothing was enabled; the next start tries afresh
         return false;
+    case SessionTap::Install::installed:
+        break;
     }
-    m_services.addToMainRunLoop(*m_runLoopSource);
-    m_services.enableTap(*m_eventTap, true);
     setRunning(true);
     setLastError(std::nullopt);
     m_store.setInterceptionRunning();
@@ -55,14 +42,7 @@ void EventTapManager::stop() {
     if (!m_isRunning) {
         return;
     }
-    if (m_eventTap) {
-        m_services.enableTap(*m_eventTap, false);
-    }
-    if (m_runLoopSource) {
-        m_services.removeFromMainRunLoop(*m_runLoopSource);
-    }
-    m_eventTap.reset();
-    m_runLoopSource.reset();
+    m_tap.remove();
     setRunning(false);
     m_store.clearForStoppedInterception(); // waits for hidutil: Caps Lock is itself on return
     m_console.line("Event tap stopped");
@@ -76,9 +56,7 @@ TapResult EventTapManager::eventTapCallback(const KeyEventRecord& event, void* u
     if (event.type == platform::eventType::tapDisabledByTimeout ||
         event.type == platform::eventType::tapDisabledByUserInput) {
         manager.m_console.line("Event tap was disabled, re-enabling...");
-        if (manager.m_eventTap) {
-            manager.m_services.enableTap(*manager.m_eventTap, true);
-        }
+        manager.m_tap.reenable();
         return TapResult::pass;
     }
     return manager.m_translator.translate(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interception/EventTranslator.h"
+#include "interception/SessionTap.h"
 #include "interception/SyntheticOutput.h"
 #include "platform/ChangeSignal.h"
 #include "platform/Console.h"
@@ -19,7 +20,6 @@ class EventTapManager {
 public:
     EventTapManager(platform::EventServices& services, MappingStore& store,
                     platform::Console& console);
-    ~EventTapManager();
     EventTapManager(const EventTapManager&) = delete;
     EventTapManager& operator=(const EventTapManager&) = delete;
 
@@ -42,7 +42,6 @@ private:
     void setRunning(bool running);
     void setLastError(std::optional<std::string> error);
 
-    platform::EventServices& m_services;
     MappingStore& m_store;
     platform::Console& m_console;
     SyntheticOutput m_output;
@@ -51,8 +50,7 @@ private:
 
     bool m_isRunning = false;
     std::optional<std::string> m_lastError;
-    std::optional<platform::TapPort> m_eventTap;
-    std::optional<platform::RunLoopSource> m_runLoopSource;
+    SessionTap m_tap;
 };
 
 } // namespace velmora::core
