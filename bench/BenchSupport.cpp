@@ -55,4 +55,11 @@ platform::KeyEventRecord keyDownOf(KeyCode key) {
     return event;
 }
 
+StoreFixture::StoreFixture(std::size_t count, bool mapZ)
+    : hidUtil(runner, console, "hidutil")
+    , store(preferences, dispatch, hidUtil, console) {
+    store.setMappings(mappingsOfLength(count, mapZ));
+    dispatch.drainAll();
+}
+
 } // namespace velmora::bench

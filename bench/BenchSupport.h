@@ -3,7 +3,10 @@
 #include "interception/MappingLookup.h"
 #include "platform/Console.h"
 #include "platform/EventServices.h"
+#include "platform/ManualDispatch.h"
+#include "platform/MemoryPreferences.h"
 #include "platform/ProcessRunner.h"
+#include "store/MappingStore.h"
 
 #include <vector>
 
@@ -70,5 +73,17 @@ public:
 };
 
 platform::KeyEventRecord keyDownOf(model::KeyCode key);
+
+// A store holding mappingsOfLength(count, mapZ), with a hidutil that answers at once.
+struct StoreFixture {
+    StoreFixture(std::size_t count, bool mapZ);
+
+    platform::MemoryPreferences preferences;
+    platform::ManualDispatch dispatch;
+    NullConsole console;
+    NullProcessRunner runner;
+    core::HIDUtil hidUtil;
+    core::MappingStore store;
+};
 
 } // namespace velmora::bench

@@ -40,20 +40,6 @@ void BM_TranslateMapped(benchmark::State& state) {
 BENCHMARK(BM_TranslateMapped)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
 
 // The same decisions answered by the store's index.
-struct StoreFixture {
-    explicit StoreFixture(std::size_t count, bool mapZ)
-        : hidUtil(runner, console, "hidutil")
-        , store(preferences, dispatch, hidUtil, console) {
-        store.setMappings(mappingsOfLength(count, mapZ));
-        dispatch.drainAll();
-    }
-    platform::MemoryPreferences preferences;
-    platform::ManualDispatch dispatch;
-    NullConsole console;
-    NullProcessRunner runner;
-    core::HIDUtil hidUtil;
-    core::MappingStore store;
-};
 
 void BM_TranslateUnmappedStore(benchmark::State& state) {
     const StoreFixture fixture(static_cast<std::size_t>(state.range(0)), false);

@@ -11,24 +11,9 @@ namespace {
 
 using model::KeyCode;
 
-struct Store {
-    explicit Store(std::size_t count)
-        : hidUtil(runner, console, "hidutil")
-        , store(preferences, dispatch, hidUtil, console) {
-        store.setMappings(mappingsOfLength(count, true));
-        dispatch.drainAll();
-    }
-    platform::MemoryPreferences preferences;
-    platform::ManualDispatch dispatch;
-    NullConsole console;
-    NullProcessRunner runner;
-    core::HIDUtil hidUtil;
-    core::MappingStore store;
-};
-
 // The mapped key sits last in the list; the index answers without a scan.
 void BM_MappingForKey(benchmark::State& state) {
-    const Store fixture(static_cast<std::size_t>(state.range(0)));
+    const StoreFixture fixture(static_cast<std::size_t>(state.range(0)), true);
     for (auto _ : state) {
         benchmark::DoNotOptimize(fixture.store.mappingForKey(KeyCode::z));
     }
@@ -36,7 +21,7 @@ void BM_MappingForKey(benchmark::State& state) {
 BENCHMARK(BM_MappingForKey)->Arg(1)->Arg(1000);
 
 void BM_SaveMappings(benchmark::State& state) {
-    Store fixture(static_cast<std::size_t>(state.range(0)));
+    StoreFixture fixture(static_cast<std::size_t>(state.range(0)), true);
     const model::Uuid missing = model::Uuid::random();
     for (auto _ : state) {
         // Deleting an id that is not there assigns the same list back: one full save.
@@ -51,7 +36,7 @@ BENCHMARK(BM_SaveMappings)->Arg(1000);
 // What one edit costs the main thread: notify, store, re-index, save, queue the refresh. The
 // hidutil run happens on the background queue and is not part of it.
 void BM_EditHoldsMainThread(benchmark::State& state) {
-    Store fixture(static_cast<std::size_t>(state.range(0)));
+    StoreFixture fixture(static_cast<std::size_t>(state.range(0)), true);
     const model::Uuid id = fixture.store.mappings().front().id;
     for (auto _ : state) {
         fixture.store.toggleMapping(id);

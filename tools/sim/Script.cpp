@@ -1,5 +1,6 @@
 #include "Script.h"
 
+#include "debugger/DebugEvent.h"
 #include "debugger/DebugEventFormat.h"
 #include "model/KeyCode.h"
 #include "model/SystemKeyID.h"
@@ -63,21 +64,6 @@ std::string systemKeyName(int keyType) {
     return std::string(systemPrefix) + "#" + std::to_string(keyType);
 }
 
-std::string_view typeName(std::uint32_t type) {
-    switch (type) {
-    case platform::eventType::keyDown:
-        return "keyDown";
-    case platform::eventType::keyUp:
-        return "keyUp";
-    case platform::eventType::flagsChanged:
-        return "flagsChanged";
-    case platform::eventType::systemDefined:
-        return "systemDefined";
-    default:
-        return "unknown";
-    }
-}
-
 std::optional<ScriptStep> parseNoise(std::string_view key) {
     if (key == emptyFlagsNoise) {
         return ScriptStep{ScriptStep::Action::noise, false, 0};
@@ -133,7 +119,7 @@ std::optional<ScriptStep> parseScriptToken(std::string_view token) {
 }
 
 std::string describeDelivery(const platform::KeyEventRecord& event) {
-    std::string line = "app: " + std::string(typeName(event.type)) + " ";
+    std::string line = "app: " + std::string(core::eventTypeName(event.type)) + " ";
     if (event.type == platform::eventType::systemDefined) {
         if (!event.system) {
             return line + "sys.? ?";
