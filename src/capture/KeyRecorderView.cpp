@@ -51,6 +51,11 @@ KeyRecorderView::KeyRecorderView(platform::EventServices& services,
     connect(m_record, &QPushButton::clicked, this, &KeyRecorderView::toggleRecording);
     row->addWidget(m_record);
 
+    // Inside a sheet, Return belongs to the sheet's default button, whichever control has focus.
+    for (QPushButton* button : {m_clear, m_pick, m_record}) {
+        button->setAutoDefault(false);
+    }
+
     m_subscription = m_control.observe([this] { controlChanged(); });
     refresh();
 }
