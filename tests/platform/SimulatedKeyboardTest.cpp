@@ -1,0 +1,154 @@
+// The simulated hardware keyboard and session: what the engine relies on from the platform.
+#include "platform/sim/Session.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::sim {
+namespace {
+
+using platform::KeyEventRecord;
+namespace eventType = platform::eventType;
+
+class SimulatedKeyboardTest : public ::testing::Test {
+protected:
+    std::vector<KeyEventRecord> events() const {
+        std::vector<KeyEventRecord> list;
+        for (const Delivery& delivery : session.delivered()) {
+            list.push_back(delivery.event);
+        }
+        return list;
+    }
+
+    Session session;
+    Keyboard& keyboard = session.keyboard();
+};
+
+TEST_F(SimulatedKeyboardTest, LeftAndRightModifiersShareOneFlag) {
+    keyboard.press(56);   // left shift
+    keyboard.press(60);   // right shift
+    keyboard.release(60); // the bit stays: left shift is still down
+    keyboard.release(56);
+    const auto list = events();
+    ASSERT_EQ(list.size(), 4u);
+    for (const auto& event : list) {
+        EXPECT_EQ(event.type, eventType::flagsChanged);
+    }
+    EXPECT_EQ(list[0].flags, 0x20100u);
+    EXPECT_EQ(list[1].flags, 0x20100u);
+    EXPECT_EQ(list[2].flags, 0x20100u);
+    EXPECT_EQ(list[2].keyCode, 60);
+    EXPECT_EQ(list[3].flags, 0x100u);
+}
+
+TEST_F(SimulatedKeyboardTest, CapsLockTogglesItsLockOncePerPress) {
+    keyboard.press(57);
+    keyboard.release(57);
+    keyboard.press(0);
+    keyboard.press(57);
+    keyboard.release(57);
+    const auto list = events();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].flags, 0x10100u);
+    EXPECT_EQ(list[1].type, eventType::keyDown);
+    EXPECT_EQ(list[1].flags, 0x10100u); // keys carry the lock while it is on
+    EXPECT_EQ(list[2].flags, 0x100u);
+    EXPECT_FALSE(keyboard.isCapsLockLocked());
+}
+
+TEST_F(SimulatedKeyboardTest, MediaKeysAndAutorepeat) {
+    keyboard.pressSystemKey(16);
+    keyboard.releaseSystemKey(16);
+    keyboard.press(0);
+    keyboard.autorepeat(0);
+    keyboard.autorepeat(56); // modifiers do not repeat
+    const auto list = events();
+    ASSERT_EQ(list.size(), 4u);
+    ASSERT_TRUE(list[0].system);
+    EXPECT_EQ(list[0].system->subtype, 8);
+    EXPECT_EQ(list[0].system->data1, 16 << 16 | 0x0A00);
+    EXPECT_EQ(list[1].system->data1, 16 << 16 | 0x0B00);
+    EXPECT_FALSE(list[2].isAutorepeat);
+    EXPECT_TRUE(list[3].isAutorepeat);
+}
+
+// A tap's verdicts, as a test tap gives them: swallow every key-down of A.
+platform::TapResult swallowA(const KeyEventRecord& event, void* seen) {
+    ++*static_cast<int*>(seen);
+    return event.keyCode == 0 && event.type == eventType::keyDown ? platform::TapResult::swallow
+                                                                  : platform::TapResult::pass;
+}
+
+TEST_F(SimulatedKeyboardTest, TapsSeeEventsOnlyWhileEnabledInTheRunLoop) {
+    int seen = 0;
+    auto tap = session.createTap(platform::TapOption::defaultFilter, platform::keyboardEventMask,
+                                 &swallowA, &seen);
+    ASSERT_TRUE(tap);
+    keyboard.press(0); // not enabled, no source: nothing reaches it
+    auto source = session.createRunLoopSource(*tap);
+    session.addToMainRunLoop(*source);
+    keyboard.press(0); // in the run loop but disabled
+    session.enableTap(*tap, true);
+    keyboard.press(0);
+    keyboard.press(1);
+    EXPECT_EQ(seen, 2);
+    ASSERT_EQ(session.delivered().size(), 3u); // the swallowed A never arrives
+    EXPECT_EQ(session.delivered()[2].event.keyCode, 1);
+
+    session.setTrusted(false);
+    EXPECT_FALSE(session.createTap(platform::TapOption::listenOnly, platform::keyboardEventMask,
+                                   &swallowA, &seen));
+}
+
+TEST_F(SimulatedKeyboardTest, ListenOnlyTapsCannotSwallowAndNewerTapsSeeEventsFirst) {
+    std::vector<std::string> order;
+    struct Probe {
+        std::vector<std::string>* order;
+        std::string name;
+    };
+    const auto record = [](const KeyEventRecord&, void* info) {
+        auto* probe = static_cast<Probe*>(info);
+        probe->order->push_back(probe->name);
+        return platform::TapResult::swallow;
+    };
+    Probe older{&order, "older"};
+    Probe newer{&order, "newer"};
+    auto first = session.createTap(platform::TapOption::defaultFilter, platform::keyboardEventMask,
+                                   record, &older);
+    auto second = session.createTap(platform::TapOption::listenOnly, platform::keyboardEventMask,
+                                    record, &newer);
+    for (auto* tap : {&*first, &*second}) {
+        auto source = session.createRunLoopSource(*tap);
+        session.addToMainRunLoop(*source);
+        session.enableTap(*tap, true);
+        source.reset(); // released: the run loop no longer holds it either
+    }
+    keyboard.press(0);
+    EXPECT_TRUE(order.empty()); // without their sources no tap receives anything
+
+    auto firstSource = session.createRunLoopSource(*first);
+    auto secondSource = session.createRunLoopSource(*second);
+    session.addToMainRunLoop(*firstSource);
+    session.addToMainRunLoop(*secondSource);
+    keyboard.press(0);
+    EXPECT_EQ(order, (std::vector<std::string>{"newer", "older"}));
+    EXPECT_EQ(session.delivered().size(), 1u); // only the first press: the older tap swallowed
+}
+
+TEST_F(SimulatedKeyboardTest, PostedEventsEnterAheadOfEveryTap) {
+    int seen = 0;
+    auto tap = session.createTap(platform::TapOption::listenOnly, platform::keyboardEventMask,
+                                 &swallowA, &seen);
+    auto source = session.createRunLoopSource(*tap);
+    session.addToMainRunLoop(*source);
+    session.enableTap(*tap, true);
+    auto event = session.createKeyboardEvent(11, true);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->flags, 0u);
+    session.post(*event);
+    EXPECT_EQ(seen, 1);
+    ASSERT_EQ(session.delivered().size(), 1u);
+    EXPECT_TRUE(session.delivered()[0].posted);
+}
+
+} // namespace
+} // namespace velmora::sim

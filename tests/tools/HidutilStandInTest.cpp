@@ -1,0 +1,74 @@
+// The hidutil stand-in, run as the program runs it: a real process with its command line.
+#include "TempDir.h"
+#include "platform/posix/PosixProcessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velmora::test {
+namespace {
+
+const std::string escapeMapping = R"({"UserKeyMapping":[{"HIDKeyboardModifierMappingSrc":)"
+                                  R"(30064771129,"HIDKeyboardModifierMappingDst":30064771113}]})";
+
+class HidutilStandInTest : public ::testing::Test {
+protected:
+    platform::ProcessOutput run(std::vector<std::string> arguments) {
+        return runner.run(VELMORA_TEST_HIDUTIL, arguments);
+    }
+    std::string stored() {
+        std::ifstream file(dir / "hid-state.json");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    TempDir dir;
+    ScopedEnv state{"VELMORA_HID_STATE", (dir / "hid-state.json").string()};
+    ScopedEnv noFailure{"VELMORA_HIDUTIL_FAIL", nullptr};
+    platform::PosixProcessRunner runner;
+};
+
+TEST_F(HidutilStandInTest, SetStoresSilentlyAndGetPrintsWhatIsStored) {
+    const auto set = run({"property", "--set", escapeMapping});
+    ASSERT_TRUE(set.launched);
+    EXPECT_EQ(set.output, "");
+    const auto get = run({"property", "--get", "UserKeyMapping"});
+    EXPECT_EQ(get.output, R"([{"HIDKeyboardModifierMappingSrc":30064771129,)"
+                          R"("HIDKeyboardModifierMappingDst":30064771113}])"
+                          "\n");
+    EXPECT_EQ(run({"property", "--set", R"({"UserKeyMapping":[]})"}).output, "");
+    EXPECT_EQ(run({"property", "--get", "UserKeyMapping"}).output, "[]\n");
+}
+
+TEST_F(HidutilStandInTest, BadInputIsAnErrorLineAndChangesNothing) {
+    run({"property", "--set", escapeMapping});
+    const std::string before = stored();
+    const std::vector<std::string> bad[] = {
+        {"property", "--set", "{not json"},
+        {"property", "--set", R"({"CapsLockDelayOverride":0})"},
+        {"property", "--set",
+         R"({"UserKeyMapping":[{"HIDKeyboardModifierMappingSrc":-1,)"
+         R"("HIDKeyboardModifierMappingDst":5}]})"},
+        {"property", "--set", R"({"UserKeyMapping":{}})"},
+        {"property", "--get", "CapsLockDelayOverride"},
+        {"property"},
+        {"list"},
+    };
+    for (const auto& arguments : bad) {
+        const auto result = run(arguments);
+        EXPECT_NE(result.output.find("error"), std::string::npos) << arguments.back();
+        EXPECT_EQ(stored(), before) << arguments.back();
+    }
+}
+
+TEST_F(HidutilStandInTest, ForcedFailurePrintsItsTextAndChangesNothing) {
+    run({"property", "--set", escapeMapping});
+    const std::string before = stored();
+    ScopedEnv failing("VELMORA_HIDUTIL_FAIL", std::string("HID service unavailable"));
+    EXPECT_EQ(run({"property", "--set", R"({"UserKeyMapping":[]})"}).output,
+              "error: HID service unavailable\n");
+    EXPECT_EQ(stored(), before);
+}
+
+} // namespace
+} // namespace velmora::test
