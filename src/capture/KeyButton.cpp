@@ -1,6 +1,8 @@
 #include "capture/KeyButton.h"
 
 #include "ui/Palette.h"
+#include "ui/Text.h"
+#include "ui/Typography.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -17,15 +19,6 @@ constexpr int nameSize = 9;
 constexpr int lineSpacing = 2;
 constexpr qreal cornerRadius = 6.0;
 constexpr int textPadding = 2;
-
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QFont sizedFont(QFont font, int pixelSize) {
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 } // namespace
 
@@ -59,8 +52,8 @@ void KeyButton::paintEvent(QPaintEvent*) {
     }
     painter.strokePath(tile, QPen(SystemColors::separator(colors), 1.0));
 
-    const QFont symbolFont = sizedFont(font(), symbolSize);
-    const QFont nameFont = sizedFont(font(), nameSize);
+    const QFont symbolFont = systemFont(symbolSize);
+    const QFont nameFont = systemFont(nameSize);
     const int textWidth = width() - 2 * textPadding;
     // Long names that serve as their own symbol ("Page Down") wrap onto a second line.
     const int symbolFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;

@@ -2,6 +2,7 @@
 
 #include "capture/KeyButton.h"
 #include "ui/Palette.h"
+#include "ui/Text.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -28,10 +29,6 @@ constexpr int minimumColumnWidth = 90;
 constexpr int rowSpacing = 8;
 constexpr int modifierSpacing = 16;
 constexpr int modifierTextSize = 12;
-
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void setTextSize(QWidget* widget, int pixelSize) {
     QFont font = widget->font();

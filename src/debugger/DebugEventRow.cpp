@@ -2,6 +2,8 @@
 
 #include "debugger/DebugEventFormat.h"
 #include "ui/Palette.h"
+#include "ui/Text.h"
+#include "ui/Typography.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -15,32 +17,7 @@ namespace {
 constexpr int badgeFrameWidth = 70;
 constexpr int codeFrameWidth = 24;
 
-// Sizes are in device-independent pixels, the unit the window's 550 x 500 is given in.
-QFont monospaced(int size, QFont::Weight weight = QFont::Normal) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
-
-QFont proportional(int size) {
-    QFont font;
-    font.setPixelSize(size);
-    return font;
-}
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // Inside the list, whose background is the base colour, labels draw with the text role.
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    label->setPalette(palette);
-}
-
 QColor drawnColor(const QLabel* label) {
     return label->palette().color(label->foregroundRole());
 }
@@ -78,7 +55,7 @@ DebugEventRow::DebugEventRow(core::DebugEvent event, QWidget* parent)
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(6);
 
-    m_time = fixedLabel(fromUtf8(core::formatTime(m_event.timestamp)), monospaced(10), this);
+    m_time = fixedLabel(toQString(core::formatTime(m_event.timestamp)), monospacedFont(10), this);
     layout->addWidget(m_time, 0, Qt::AlignTop);
     layout->addWidget(createBadge(), 0, Qt::AlignTop);
     layout->addWidget(createDetails(), 0, Qt::AlignTop);
@@ -91,7 +68,8 @@ QWidget* DebugEventRow::createBadge() {
     frame->setMinimumWidth(badgeFrameWidth); // a wider label is not cut off
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_badge = fixedLabel(fromUtf8(core::typeLabel(m_event)), monospaced(10, QFont::Medium), frame);
+    m_badge =
+        fixedLabel(toQString(core::typeLabel(m_event)), monospacedFont(10, QFont::Medium), frame);
     m_badge->setObjectName("badge");
     layout->addWidget(m_badge, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->addStretch(1);
@@ -107,12 +85,12 @@ QWidget* DebugEventRow::createDetails() {
     auto* first = new QHBoxLayout;
     first->setSpacing(4);
     const auto code = core::displayedCode(m_event);
-    m_code = fixedLabel(code ? QString::number(*code) : QString(), monospaced(11), details);
+    m_code = fixedLabel(code ? QString::number(*code) : QString(), monospacedFont(11), details);
     m_code->setFixedWidth(codeFrameWidth);
     m_code->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_code->setVisible(code.has_value());
-    m_decoded = fixedLabel(fromUtf8(m_event.decodedInfo.value_or("")),
-                           monospaced(11, QFont::Medium), details);
+    m_decoded = fixedLabel(toQString(m_event.decodedInfo.value_or("")),
+                           monospacedFont(11, QFont::Medium), details);
     m_decoded->setVisible(m_event.decodedInfo.has_value());
     first->addWidget(m_code);
     first->addWidget(m_decoded);
@@ -121,10 +99,10 @@ QWidget* DebugEventRow::createDetails() {
     auto* second = new QHBoxLayout;
     second->setSpacing(4);
     m_interception =
-        fixedLabel(fromUtf8(m_event.interceptionInfo.value_or("")), proportional(10), details);
+        fixedLabel(toQString(m_event.interceptionInfo.value_or("")), systemFont(10), details);
     m_interception->setVisible(m_event.interceptionInfo.has_value());
     const auto flags = core::displayedFlags(m_event);
-    m_flags = fixedLabel(fromUtf8(flags.value_or("")), monospaced(10), details);
+    m_flags = fixedLabel(toQString(flags.value_or("")), monospacedFont(10), details);
     m_flags->setVisible(flags.has_value());
     second->addWidget(m_interception);
     second->addWidget(m_flags);
@@ -139,11 +117,11 @@ void DebugEventRow::applyColors() {
     const QPalette& current = palette();
     const QColor secondary = SystemColors::secondaryLabel(current);
     m_badgeColor = tintColor(core::badgeTint(m_event.eventType), current);
-    setTextColor(m_time, secondary);
-    setTextColor(m_decoded, SystemColors::green(current));
-    setTextColor(m_interception,
+    setTextColor(*m_time, secondary);
+    setTextColor(*m_decoded, SystemColors::green(current));
+    setTextColor(*m_interception,
                  m_event.isInterceptionActive ? SystemColors::orange(current) : secondary);
-    setTextColor(m_flags, secondary);
+    setTextColor(*m_flags, secondary);
     m_badge->setStyleSheet(QStringLiteral("QLabel#badge { color: white; background-color: %1; "
                                           "border-radius: 3px; padding: 1px 4px; }")
                                .arg(m_badgeColor.name(QColor::HexArgb)));

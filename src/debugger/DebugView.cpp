@@ -5,6 +5,7 @@
 #include "store/MappingStore.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/Typography.h"
 
 #include <QCheckBox>
 #include <QEasingCurve>
@@ -30,24 +31,6 @@ const char* const failedText =
     "Capture could not start – check the Accessibility permission and try again.";
 const char* const filterTooltip =
     "Filter out spurious system events (subtype 7, 211, empty flagsChanged)";
-
-QFont captionFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * 0.85);
-    return font;
-}
-
-QFont headlineFont(const QFont& base) {
-    QFont font = base;
-    font.setBold(true);
-    return font;
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
 
 } // namespace
 
@@ -85,7 +68,7 @@ QWidget* DebugView::createHeader() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(tr("Key Event Debugger"), header);
-    title->setFont(headlineFont(font()));
+    title->setFont(headlineFont());
     m_captureButton = new QPushButton(header);
     m_captureButton->setObjectName("captureButton");
     m_captureButton->setDefault(true);
@@ -106,7 +89,7 @@ QWidget* DebugView::createStatus() {
     m_statusIcon->setObjectName("statusIcon");
     m_statusText = new QLabel(status);
     m_statusText->setObjectName("statusText");
-    m_statusText->setFont(captionFont(font()));
+    m_statusText->setFont(captionFont());
     m_statusText->setTextFormat(Qt::PlainText);
     line->addWidget(m_statusIcon);
     line->addWidget(m_statusText);
@@ -155,8 +138,8 @@ QWidget* DebugView::createControls() {
 
     m_countLabel = new QLabel(controls);
     m_countLabel->setObjectName("count");
-    m_countLabel->setFont(captionFont(font()));
-    setTextColor(m_countLabel, SystemColors::secondaryLabel(palette()));
+    m_countLabel->setFont(captionFont());
+    setTextColor(*m_countLabel, SystemColors::secondaryLabel(palette()));
 
     row->addWidget(m_clearButton);
     row->addStretch(1);
@@ -290,7 +273,7 @@ void DebugView::refreshStatus() {
         color = SystemColors::red(current);
     }
     m_statusText->setText(QString::fromUtf8(text));
-    setTextColor(m_statusText, color);
+    setTextColor(*m_statusText, color);
     m_statusIcon->setVisible(!m_statusSymbol.isEmpty());
     if (!m_statusSymbol.isEmpty()) {
         m_statusIcon->setPixmap(
@@ -307,7 +290,7 @@ bool DebugView::event(QEvent* event) {
         break;
     case QEvent::PaletteChange:
         if (m_countLabel != nullptr) {
-            setTextColor(m_countLabel, SystemColors::secondaryLabel(palette()));
+            setTextColor(*m_countLabel, SystemColors::secondaryLabel(palette()));
             refreshStatus();
         }
         break;

@@ -3,8 +3,8 @@
 // KeyRecorderView.h keeps a QPointer to the picker, which needs the whole type.
 #include "capture/KeyPickerView.h"
 #include "capture/KeyRecorderView.h"
-#include "editor/EditorStyle.h"
 #include "store/MappingStore.h"
+#include "ui/Typography.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

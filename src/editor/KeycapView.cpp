@@ -1,7 +1,7 @@
 #include "editor/KeycapView.h"
 
-#include "editor/EditorStyle.h"
 #include "ui/Palette.h"
+#include "ui/Typography.h"
 
 #include <QPainter>
 

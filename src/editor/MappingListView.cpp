@@ -1,7 +1,6 @@
 #include "editor/MappingListView.h"
 
 #include "editor/AddMappingView.h"
-#include "editor/EditorStyle.h"
 #include "editor/ListEdits.h"
 #include "editor/MappingListModel.h"
 #include "editor/MappingRowView.h"
@@ -12,6 +11,7 @@
 #include "store/MappingStore.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

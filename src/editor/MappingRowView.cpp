@@ -1,10 +1,11 @@
 #include "editor/MappingRowView.h"
 
-#include "editor/EditorStyle.h"
 #include "editor/KeycapView.h"
 #include "editor/RemapBadgeView.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/Text.h"
+#include "ui/Typography.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -18,10 +19,6 @@
 
 namespace velmora::ui {
 namespace {
-
-QString fromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QHBoxLayout* makeRow(QWidget* owner, int spacing) {
     auto* layout = new QHBoxLayout(owner);
@@ -101,8 +98,8 @@ QWidget* MappingRowView::createSourceGroup() {
     group->setObjectName(QStringLiteral("sourceGroup"));
     group->setAttribute(Qt::WA_TransparentForMouseEvents);
     QHBoxLayout* layout = makeRow(group, 4);
-    layout->addWidget(
-        new KeycapView(fromView(m_mapping.sourceKey.symbol()), m_mapping.isEnabled, 24, 20, group));
+    layout->addWidget(new KeycapView(toQString(m_mapping.sourceKey.symbol()), m_mapping.isEnabled,
+                                     24, 20, group));
     if (m_mapping.isEnabled) {
         layout->addWidget(new RemapBadgeView(m_remapPath, group));
     }
@@ -129,7 +126,7 @@ QWidget* MappingRowView::createTargetGroup() {
                 layout->addWidget(text);
             } else if constexpr (std::is_same_v<Case, model::TargetAction::Key>) {
                 makeRow(group, 0)->addWidget(
-                    new KeycapView(fromView(model::symbol(action.key)), enabled, 24, 20, group));
+                    new KeycapView(toQString(model::symbol(action.key)), enabled, 24, 20, group));
             } else {
                 QHBoxLayout* layout = makeRow(group, 2);
                 const model::Modifiers& m = action.modifiers;
@@ -142,7 +139,7 @@ QWidget* MappingRowView::createTargetGroup() {
                     }
                 }
                 layout->addWidget(
-                    new KeycapView(fromView(model::symbol(action.key)), enabled, 24, 20, group));
+                    new KeycapView(toQString(model::symbol(action.key)), enabled, 24, 20, group));
             }
         },
         m_mapping.targetAction.value());

@@ -1,25 +1,20 @@
 #include "editor/RemapBadgeView.h"
 
-#include "editor/EditorStyle.h"
 #include "ui/Palette.h"
+#include "ui/Text.h"
+#include "ui/Typography.h"
 
 #include <QPainter>
 
 namespace velmora::ui {
-namespace {
-
-QString fromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 RemapBadgeView::RemapBadgeView(core::RemapPath path, QWidget* parent)
     : QWidget(parent)
     , m_path(path) {
     setFont(systemFont(9, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setToolTip(fromView(core::badgeTooltip(m_path)));
+    setToolTip(toQString(core::badgeTooltip(m_path)));
 }
 
 void RemapBadgeView::setPath(core::RemapPath path) {
@@ -27,13 +22,13 @@ void RemapBadgeView::setPath(core::RemapPath path) {
         return;
     }
     m_path = path;
-    setToolTip(fromView(core::badgeTooltip(m_path)));
+    setToolTip(toQString(core::badgeTooltip(m_path)));
     updateGeometry();
     update();
 }
 
 QString RemapBadgeView::text() const {
-    return fromView(core::badgeText(m_path));
+    return toQString(core::badgeText(m_path));
 }
 
 QColor RemapBadgeView::colour() const {

@@ -1,9 +1,9 @@
 #include "editor/SettingsPanelView.h"
 
-#include "editor/EditorStyle.h"
 #include "editor/LaunchAtLogin.h"
 #include "editor/ShellActions.h"
 #include "editor/VersionString.h"
+#include "ui/Typography.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

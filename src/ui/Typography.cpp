@@ -1,8 +1,9 @@
-#include "editor/EditorStyle.h"
+#include "ui/Typography.h"
 
 #include "ui/Palette.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 
@@ -10,6 +11,13 @@ namespace velmora::ui {
 
 QFont systemFont(int pixelSize, QFont::Weight weight) {
     QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont monospacedFont(int pixelSize, QFont::Weight weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;

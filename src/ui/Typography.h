@@ -10,9 +10,10 @@ class QWidget;
 
 namespace velmora::ui {
 
-// The text styles of the editor's windows, sized in device-independent pixels like the
-// platform's points, so the layouts keep their proportions.
+// The text styles of Velmora's windows, sized in device-independent pixels like the platform's
+// points, so the layouts keep their proportions.
 QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+QFont monospacedFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 QFont headlineFont();
 QFont subheadlineFont();
 QFont captionFont();
