@@ -12,6 +12,8 @@ packages=(
   openssl
   # Fuzzing and sanitizer runtimes.
   clang libclang-rt-14-dev
+  # The performance and memory report: peak memory of a run, and the report's formatter.
+  time python3
   fonts-dejavu-core
 )
 
