@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Writes bench/README.md: every figure of one run of velmora_bench with the ratios that matter,
+# the memory figures of scripts/measure-memory.sh, and the machine they were taken on.
+#
+#   scripts/bench-report.sh [BUILD_DIR]      default: build/default (cmake --preset default)
+#
+# BUILD_DIR must be (or become) a Release or RelWithDebInfo build with the benchmarks on.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/default}
+cd "$root"
+
+fail() { echo "bench-report: $*" >&2; exit 1; }
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  if [ "$(readlink -f "$build")" = "$root/build/default" ]; then
+    cmake --preset default
+  else
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+fi
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+build_type=$(cache CMAKE_BUILD_TYPE)
+case "$build_type" in
+  Release | RelWithDebInfo) ;;
+  *) fail "$build is a '$build_type' build; figures need Release or RelWithDebInfo" ;;
+esac
+[ "$(cache VELMORA_BUILD_BENCH)" != "OFF" ] || fail "$build has VELMORA_BUILD_BENCH=OFF"
+[ -z "$(cache VELMORA_SANITIZERS)" ] || fail "$build is built with sanitizers"
+cmake --build "$build" --target velmora_bench velmora velmora-sim velmora-hidutil
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$build/bin/velmora_bench" --benchmark_format=json >"$work/bench.json"
+scripts/measure-memory.sh "$build" >"$work/memory.txt"
+
+compiler=$(cache CMAKE_CXX_COMPILER)
+{
+  echo "date=$(date -u +%Y-%m-%dT%H:%M:%SZ)"
+  echo "commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+  echo "cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
+  echo "cores=$(nproc)"
+  echo "memory=$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
+  echo "os=$(. /etc/os-release && echo "$PRETTY_NAME"), Linux $(uname -r)"
+  echo "compiler=$("$compiler" --version | head -1)"
+  echo "build_type=$build_type"
+  echo "build_dir=$(realpath --relative-to="$root" "$build")"
+} >"$work/machine.txt"
+
+scripts/format-bench-report.py "$work/bench.json" "$work/memory.txt" "$work/machine.txt" \
+  >bench/README.md
+echo "bench-report: wrote bench/README.md"
