@@ -3,8 +3,23 @@
 #include "model/HidUsage.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace velmora::sim {
+namespace {
+
+// Longer than the time-stamp granularity of any file system the state file may sit on.
+constexpr long long racyWindowNanoseconds = 2'000'000'000;
+
+bool changedJustNow(const struct timespec& modified) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long age = (static_cast<long long>(now.tv_sec) - modified.tv_sec) * 1'000'000'000 +
+                          (now.tv_nsec - modified.tv_nsec);
+    return age < racyWindowNanoseconds; // a stamp in the future counts as just now too
+}
+
+} // namespace
 
 std::optional<int> HidLayer::map(int virtualKeyCode) {
     reloadIfChanged();
@@ -32,16 +47,18 @@ void HidLayer::reloadIfChanged() {
     struct stat info {};
     if (::stat(m_file->path().c_str(), &info) != 0) {
         m_mapping.clear();
-        m_loadedSize = -1;
+        m_loaded.reset();
         return;
     }
-    if (info.st_size == m_loadedSize && info.st_mtim.tv_sec == m_loadedTime.tv_sec &&
-        info.st_mtim.tv_nsec == m_loadedTime.tv_nsec) {
+    const FileStamp stamp{static_cast<std::uint64_t>(info.st_dev),
+                          static_cast<std::uint64_t>(info.st_ino), info.st_size,
+                          info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    if (m_loaded == stamp && !m_loadedRacily) {
         return;
     }
     m_mapping = m_file->read().value_or(UserKeyMapping{});
-    m_loadedSize = info.st_size;
-    m_loadedTime = info.st_mtim;
+    m_loaded = stamp;
+    m_loadedRacily = changedJustNow(info.st_mtim);
 }
 
 } // namespace velmora::sim

@@ -2,7 +2,7 @@
 
 #include "platform/sim/HidStateFile.h"
 
-#include <ctime>
+#include <cstdint>
 #include <optional>
 
 namespace velmora::sim {
@@ -19,12 +19,26 @@ public:
     std::optional<int> map(int virtualKeyCode);
 
 private:
+    // What stat says of the state file; a different stamp means different content.
+    struct FileStamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        long long size = 0;
+        long long modifiedSeconds = 0;
+        long long modifiedNanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
     void reloadIfChanged();
 
     std::optional<HidStateFile> m_file;
     UserKeyMapping m_mapping;
-    std::timespec m_loadedTime{};
-    long long m_loadedSize = -1;
+    std::optional<FileStamp> m_loaded;
+    // The file had changed only just before it was loaded. File systems stamp changes from a
+    // coarse clock, so a rewrite of the same size soon after may keep the stamp (and even the
+    // inode, which the rename freed): until the change is safely in the past, the layer reads
+    // the file again at every key instead of trusting the stamp.
+    bool m_loadedRacily = false;
 };
 
 } // namespace velmora::sim
