@@ -43,7 +43,7 @@ compiler=$(cache CMAKE_CXX_COMPILER)
   echo "cores=$(nproc)"
   echo "memory=$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
   echo "os=$(. /etc/os-release && echo "$PRETTY_NAME"), Linux $(uname -r)"
-  echo "compiler=$("$compiler" --version | head -1)"
+  echo "compiler=$(basename "$(readlink -f "$compiler")"): $("$compiler" --version | head -1)"
   echo "build_type=$build_type"
   echo "build_dir=$(realpath --relative-to="$root" "$build")"
 } >"$work/machine.txt"

@@ -40,7 +40,10 @@ def counters(run):
     known = {"name", "family_index", "per_family_instance_index", "run_name", "run_type",
              "repetitions", "repetition_index", "threads", "iterations", "real_time",
              "cpu_time", "time_unit", "aggregate_name", "aggregate_unit", "label"}
-    return ", ".join("%s %g" % (key, value) for key, value in run.items() if key not in known)
+    def number(value):
+        return "%d" % value if float(value).is_integer() else "%.3g" % value
+    return ", ".join("%s %s" % (key, number(value)) for key, value in run.items()
+                     if key not in known)
 
 
 def mib(kib):

@@ -60,13 +60,14 @@ std::string describe(const KeyEventRecord& event, bool posted) {
     return text.str();
 }
 
-template <typename Range> std::string describeAll(const Range& deliveries) {
-    std::string text;
-    for (const auto& delivery : deliveries) {
-        text += "\n    " + describe(delivery.event, delivery.posted);
-    }
-    return text.empty() ? "\n    (nothing)" : text;
+} // namespace
+
+// gtest prints deliveries with this instead of their bytes.
+void PrintTo(const ExpectedDelivery& delivery, std::ostream* out) {
+    *out << describe(delivery.event, delivery.posted);
 }
+
+namespace {
 
 // A listen-only tap kept at the head of the session: it sees every event that enters the taps,
 // the posted ones included, and ends a run that loops instead of letting it hang.
@@ -211,8 +212,7 @@ private:
                     << "a posted event without the marker: " << describe(delivery.event, true);
             }
         }
-        EXPECT_EQ(actual, expected) << "the applications received:" << describeAll(actual)
-                                    << "\n  the model expected:" << describeAll(expected);
+        EXPECT_EQ(actual, expected) << "what reached the applications, and what the model expected";
         // Marked events pass the interception tap untouched: each one the head of the session
         // saw reaches the applications as it was, so none is translated a second time.
         std::vector<KeyEventRecord> markedSeen;
@@ -374,3 +374,11 @@ TEST(SoakTest, EngineAgreesWithTheReferenceModel) {
 
 } // namespace
 } // namespace velmora::soak
+
+namespace velmora::platform {
+
+void PrintTo(const KeyEventRecord& event, std::ostream* out) {
+    *out << soak::describe(event, false);
+}
+
+} // namespace velmora::platform
