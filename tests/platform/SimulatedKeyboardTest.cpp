@@ -117,10 +117,11 @@ TEST_F(SimulatedKeyboardTest, ListenOnlyTapsCannotSwallowAndNewerTapsSeeEventsFi
     auto second = session.createTap(platform::TapOption::listenOnly, platform::keyboardEventMask,
                                     record, &newer);
     for (auto* tap : {&*first, &*second}) {
-        auto source = session.createRunLoopSource(*tap);
+        // The source is released at the end of each turn: the run loop no longer holds it.
+        const auto source = session.createRunLoopSource(*tap);
+        ASSERT_TRUE(source);
         session.addToMainRunLoop(*source);
         session.enableTap(*tap, true);
-        source.reset(); // released: the run loop no longer holds it either
     }
     keyboard.press(0);
     EXPECT_TRUE(order.empty()); // without their sources no tap receives anything
