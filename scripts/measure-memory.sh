@@ -68,13 +68,8 @@ for command in /usr/bin/time python3 xvfb-run trayer; do
   command -v "$command" >/dev/null || fail "$command is missing: run scripts/install-deps.sh"
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home/.config/Velmora" "$work/run"
-chmod 700 "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
-export VELMORA_HID_STATE="$work/hid-state.json"
-unset VELMORA_SIM_UNTRUSTED VELMORA_HIDUTIL_FAIL
+source scripts/private-session.sh
+private_session
 
 # velmora-sim: four mappings (Caps Lock to a combination through F18, a key, a modifier and a
 # media key) and a script that presses all of them, autorepeat included, over and over.

@@ -14,18 +14,8 @@ mkdir -p "$out"
 
 "$bin/velmora-screenshots" "$out" >/dev/null
 
-work=$(mktemp -d)
-cleanup() {
-  kill $(jobs -p) 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/home" "$work/run"
-chmod 700 "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
-export VELMORA_HID_STATE="$work/hid-state.json"
-unset VELMORA_SIM_UNTRUSTED VELMORA_HIDUTIL_FAIL
+source scripts/private-session.sh
+private_session
 
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x640x24 >/dev/null 2>&1 &
@@ -35,13 +25,8 @@ trayer --edge top --align right --widthtype request --height 28 --tint 0x2b2b2b 
   --transparent true --alpha 0 >/dev/null 2>&1 &
 sleep 0.5
 
-# Three mappings, two of them enabled, so the header counts.
-mkdir -p "$XDG_CONFIG_HOME/Velmora"
-mapping() { # id source-member target-member enabled
-  printf '{\\"id\\":\\"%s\\",\\"sourceKey\\":%s,\\"targetAction\\":%s,\\"isEnabled\\":%s}' "$@"
-}
-list="[$(mapping 0E8A6F1C-3B52-4D9A-9F0B-6A1D2C3E4F51 '{\"regular\":{\"_0\":57}}' '{\"key\":{\"_0\":53}}' true),$(mapping 0E8A6F1C-3B52-4D9A-9F0B-6A1D2C3E4F52 '{\"regular\":{\"_0\":0}}' '{\"block\":{}}' true),$(mapping 0E8A6F1C-3B52-4D9A-9F0B-6A1D2C3E4F53 '{\"system\":{\"_0\":0}}' '{\"block\":{}}' false)]"
-printf '[General]\nVelmora.Mappings="@ByteArray(%s)"\n' "$list" >"$XDG_CONFIG_HOME/Velmora/com.user.Velmora.ini"
+# Three mappings, so the header counts them.
+scripts/mapping-document.py 3 --ini >"$XDG_CONFIG_HOME/Velmora/com.user.Velmora.ini"
 
 "$bin/velmora" >"$work/velmora.txt" 2>&1 &
 for _ in $(seq 50); do grep -q "Event tap started" "$work/velmora.txt" && break; sleep 0.1; done

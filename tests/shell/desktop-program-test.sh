@@ -5,18 +5,9 @@
 set -euo pipefail
 velmora=$1
 
-work=$(mktemp -d)
-cleanup() {
-  kill $(jobs -p) 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/home" "$work/run"
-chmod 700 "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
-export VELMORA_HID_STATE="$work/hid-state.json"
-unset VELMORA_SIM_UNTRUSTED VELMORA_HIDUTIL_FAIL
+scripts=$(dirname "$(readlink -f "$0")")/../../scripts
+source "$scripts/private-session.sh"
+private_session
 
 fail() { echo "FAIL: $*"; echo "--- first instance printed:"; cat "$work/first.txt"; exit 1; }
 # The configuration window: a visible window of the program titled "Velmora" that is larger than
@@ -39,11 +30,8 @@ wait_for() { # wait_for SECONDS COMMAND...
 trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
 sleep 0.5
 
-# A Caps Lock mapping, so the HID layer has something to clear at the end.
-mkdir -p "$HOME/.config/Velmora"
-printf '%s\n' '[General]' \
-  'Velmora.Mappings="@ByteArray([{\"id\":\"0E8A6F1C-3B52-4D9A-9F0B-6A1D2C3E4F51\",\"sourceKey\":{\"regular\":{\"_0\":57}},\"targetAction\":{\"key\":{\"_0\":53}},\"isEnabled\":true}])"' \
-  > "$HOME/.config/Velmora/com.user.Velmora.ini"
+# A Caps Lock mapping (to Escape), so the HID layer has something to clear at the end.
+"$scripts/mapping-document.py" 1 --ini >"$XDG_CONFIG_HOME/Velmora/com.user.Velmora.ini"
 
 "$velmora" >"$work/first.txt" 2>&1 &
 first=$!
