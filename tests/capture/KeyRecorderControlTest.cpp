@@ -20,10 +20,6 @@ using platform::TapOption;
 const char* const started = "Event tap started successfully";
 const char* const stopped = "Event tap stopped";
 
-RecordedKey regular(KeyCode key, model::Modifiers modifiers = {}) {
-    return {SourceKey::regular(key), modifiers};
-}
-
 class KeyRecorderControlTest : public ::testing::Test {
 protected:
     explicit KeyRecorderControlTest(test::HarnessOptions options = {})
@@ -76,7 +72,7 @@ TEST_F(KeyRecorderControlTest, ARecordingPausesInterceptionAndResumesItOnceTheKe
 
     harness.settle();
     EXPECT_FALSE(control->isRecording());
-    EXPECT_EQ(control->recordedKey(), regular(KeyCode::k));
+    EXPECT_EQ(control->recordedKey(), test::recordedKey(KeyCode::k));
     EXPECT_EQ(control->recorder(), nullptr);
     EXPECT_TRUE(harness.tapManager->isRunning());
     EXPECT_EQ(harness.console.count(started), 1u);
@@ -90,7 +86,7 @@ TEST_F(KeyRecorderControlTest, InterceptionThatWasOffStaysOff) {
     tap(KeyCode::k);
     harness.settle();
 
-    EXPECT_EQ(control->recordedKey(), regular(KeyCode::k));
+    EXPECT_EQ(control->recordedKey(), test::recordedKey(KeyCode::k));
     EXPECT_FALSE(harness.tapManager->isRunning());
     EXPECT_FALSE(harness.console.contains(started));
     EXPECT_FALSE(harness.console.contains(stopped));
@@ -100,13 +96,13 @@ TEST_F(KeyRecorderControlTest, InterceptionThatWasOffStaysOff) {
 TEST_F(KeyRecorderControlTest, CancelKeepsThePreviousKeyAndResumesInterception) {
     startInterception();
     auto control = makeControl(false);
-    control->setRecordedKey(regular(KeyCode::a));
+    control->setRecordedKey(test::recordedKey(KeyCode::a));
     control->toggleRecording();
     EXPECT_TRUE(control->isRecording());
     control->toggleRecording();
 
     EXPECT_FALSE(control->isRecording());
-    EXPECT_EQ(control->recordedKey(), regular(KeyCode::a));
+    EXPECT_EQ(control->recordedKey(), test::recordedKey(KeyCode::a));
     EXPECT_TRUE(harness.tapManager->isRunning());
     EXPECT_EQ(harness.console.count(started), 1u);
     EXPECT_EQ(activeTaps(), 1u);
@@ -121,7 +117,7 @@ TEST_F(KeyRecorderControlTest, TheLastQueuedDeliveryDecidesAndInterceptionResume
     ASSERT_EQ(harness.dispatch.pendingMain(), 2u);
     harness.settle();
 
-    EXPECT_EQ(control->recordedKey(), regular(KeyCode::l));
+    EXPECT_EQ(control->recordedKey(), test::recordedKey(KeyCode::l));
     EXPECT_FALSE(control->isRecording());
     EXPECT_EQ(harness.console.count(started), 1u);
     EXPECT_EQ(activeTaps(), 1u);
@@ -130,16 +126,17 @@ TEST_F(KeyRecorderControlTest, TheLastQueuedDeliveryDecidesAndInterceptionResume
 TEST_F(KeyRecorderControlTest, AKeyPickedDuringARecordingStaysUntilTheRecordingDeliversOne) {
     auto control = makeControl(true);
     control->startRecording();
-    control->setRecordedKey(regular(KeyCode::f5));
+    control->setRecordedKey(test::recordedKey(KeyCode::f5));
     EXPECT_TRUE(control->isRecording());
-    EXPECT_EQ(control->recordedKey(), regular(KeyCode::f5));
+    EXPECT_EQ(control->recordedKey(), test::recordedKey(KeyCode::f5));
 
     auto& keyboard = harness.session.keyboard();
     keyboard.press(rawValue(KeyCode::leftCommand));
     keyboard.press(rawValue(KeyCode::leftShift));
     keyboard.press(rawValue(KeyCode::k));
     harness.settle();
-    EXPECT_EQ(control->recordedKey(), regular(KeyCode::k, {.command = true, .shift = true}));
+    EXPECT_EQ(control->recordedKey(),
+              test::recordedKey(KeyCode::k, {.command = true, .shift = true}));
     EXPECT_EQ(control->displayText(), "⇧⌘K");
 }
 
@@ -200,11 +197,11 @@ TEST_F(KeyRecorderControlTest, WithoutPermissionTheControlStillRecordsUntilCance
 TEST_F(KeyRecorderControlTest, DisplayTextFollowsTheState) {
     auto control = makeControl(true);
     EXPECT_EQ(control->displayText(), "Click to record");
-    control->setRecordedKey(regular(KeyCode::capsLock));
+    control->setRecordedKey(test::recordedKey(KeyCode::capsLock));
     EXPECT_EQ(control->displayText(), "⇪");
     control->setRecordedKey(RecordedKey{SourceKey::system(model::SystemKeyID::mute), {}});
     EXPECT_EQ(control->displayText(), "🔇");
-    control->setRecordedKey(regular(KeyCode::k, {.option = true, .control = true}));
+    control->setRecordedKey(test::recordedKey(KeyCode::k, {.option = true, .control = true}));
     EXPECT_EQ(control->displayText(), "⌃⌥K");
     control->startRecording();
     EXPECT_EQ(control->displayText(), "Press any key...");
@@ -217,8 +214,8 @@ TEST_F(KeyRecorderControlTest, ObserversReadTheNewStateWhenTold) {
     auto control = makeControl(false);
     std::vector<std::string> seen;
     const auto subscription = control->observe([&] { seen.push_back(control->displayText()); });
-    control->setRecordedKey(regular(KeyCode::a));
-    control->setRecordedKey(regular(KeyCode::a)); // unchanged: no notification
+    control->setRecordedKey(test::recordedKey(KeyCode::a));
+    control->setRecordedKey(test::recordedKey(KeyCode::a)); // unchanged: no notification
     control->startRecording();
     tap(KeyCode::b);
     harness.settle();
@@ -243,7 +240,7 @@ TEST_F(KeyRecorderControlMappedTest, RecordsMappedKeysUnmapped) {
         control->startRecording();
         tap(key);
         harness.settle();
-        EXPECT_EQ(control->recordedKey(), regular(key));
+        EXPECT_EQ(control->recordedKey(), test::recordedKey(key));
         EXPECT_TRUE(harness.tapManager->isRunning());
     }
     for (const std::string& line : harness.appLines()) {

@@ -1,5 +1,6 @@
 #include "capture/KeyRecorder.h"
 
+#include "MappingNotation.h"
 #include "RecordingConsole.h"
 #include "model/KeyCode.h"
 #include "model/SystemKeyID.h"
@@ -26,10 +27,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 namespace eventType = platform::eventType;
 namespace flag = model::flag;
-
-RecordedKey regular(KeyCode key, Modifiers modifiers = {}) {
-    return {SourceKey::regular(key), modifiers};
-}
 
 RecordedKey systemKey(SystemKeyID key) {
     return {SourceKey::system(key), {}};
@@ -168,25 +165,25 @@ std::vector<EventCase> eventCases() {
         {"CommandShiftKWithModifiers",
          true,
          keyEvent(eventType::keyDown, 40, commandShift),
-         regular(KeyCode::k, {.command = true, .shift = true}),
+         test::recordedKey(KeyCode::k, {.command = true, .shift = true}),
          false,
          {received + "10", "KeyRecorder: Got keyDown event", "KeyRecorder: Decoded key: K"}},
         {"CapsLockAndFnAddNothing",
          true,
          keyEvent(eventType::keyDown, 40, flag::alphaShift | flag::function),
-         regular(KeyCode::k),
+         test::recordedKey(KeyCode::k),
          false,
          {received + "10", "KeyRecorder: Got keyDown event", "KeyRecorder: Decoded key: K"}},
         {"EveryFlagWithoutModifiers",
          false,
          keyEvent(eventType::keyDown, 40, everything),
-         regular(KeyCode::k),
+         test::recordedKey(KeyCode::k),
          false,
          {received + "10", "KeyRecorder: Got keyDown event", "KeyRecorder: Decoded key: K"}},
         {"AllFourModifiers",
          true,
          keyEvent(eventType::keyDown, 0, everything),
-         regular(KeyCode::a, {true, true, true, true}),
+         test::recordedKey(KeyCode::a, {true, true, true, true}),
          false,
          {received + "10", "KeyRecorder: Got keyDown event", "KeyRecorder: Decoded key: A"}},
         {"KeyDownOutsideTheVocabulary",
@@ -210,25 +207,25 @@ std::vector<EventCase> eventCases() {
         {"LeftOptionAlone",
          false,
          keyEvent(eventType::flagsChanged, 58, flag::option),
-         regular(KeyCode::leftOption),
+         test::recordedKey(KeyCode::leftOption),
          false,
          {received + "12", "KeyRecorder: Decoded modifier: Left Option"}},
         {"CapsLockAlone",
          false,
          keyEvent(eventType::flagsChanged, 57, flag::alphaShift),
-         regular(KeyCode::capsLock),
+         test::recordedKey(KeyCode::capsLock),
          false,
          {received + "12", "KeyRecorder: Decoded modifier: Caps Lock"}},
         {"ModifierReleaseDecodesLikeItsPress",
          false,
          keyEvent(eventType::flagsChanged, 56),
-         regular(KeyCode::leftShift),
+         test::recordedKey(KeyCode::leftShift),
          false,
          {received + "12", "KeyRecorder: Decoded modifier: Left Shift"}},
         {"RightCommand",
          false,
          keyEvent(eventType::flagsChanged, 54, flag::command),
-         regular(KeyCode::rightCommand),
+         test::recordedKey(KeyCode::rightCommand),
          false,
          {received + "12", "KeyRecorder: Decoded modifier: Right Command"}},
         {"FnIsSwallowedButNotDelivered",
@@ -320,7 +317,8 @@ TEST_F(KeyRecorderTest, CommandShiftKFromTheKeyboardLeavesOnlyTheKeyDownSwallowe
     keyboard.release(rawValue(KeyCode::leftShift));
     keyboard.release(rawValue(KeyCode::leftCommand));
 
-    ASSERT_THAT(recorded, ElementsAre(regular(KeyCode::k, {.command = true, .shift = true})));
+    ASSERT_THAT(recorded,
+                ElementsAre(test::recordedKey(KeyCode::k, {.command = true, .shift = true})));
     EXPECT_EQ(recorded[0].displayString(), "⇧⌘K");
     std::vector<std::uint32_t> passed;
     for (const sim::Delivery& delivery : session.delivered()) {
@@ -339,8 +337,9 @@ TEST_F(KeyRecorderTest, WithoutModifiersTheChordDeliversEachKeyAndAPlainK) {
     keyboard.press(rawValue(KeyCode::k));
     keyboard.release(rawValue(KeyCode::k));
 
-    EXPECT_THAT(recorded, ElementsAre(regular(KeyCode::leftCommand), regular(KeyCode::leftShift),
-                                      regular(KeyCode::k)));
+    EXPECT_THAT(recorded,
+                ElementsAre(test::recordedKey(KeyCode::leftCommand),
+                            test::recordedKey(KeyCode::leftShift), test::recordedKey(KeyCode::k)));
     ASSERT_EQ(session.delivered().size(), 1u);
     EXPECT_EQ(session.delivered()[0].event.type, eventType::keyUp);
 }
@@ -349,7 +348,8 @@ TEST_F(KeyRecorderTest, AutorepeatDeliversAgainUntilTheOwnerStops) {
     listening(false);
     session.keyboard().press(rawValue(KeyCode::a));
     session.keyboard().autorepeat(rawValue(KeyCode::a));
-    EXPECT_THAT(recorded, ElementsAre(regular(KeyCode::a), regular(KeyCode::a)));
+    EXPECT_THAT(recorded,
+                ElementsAre(test::recordedKey(KeyCode::a), test::recordedKey(KeyCode::a)));
 }
 
 TEST_F(KeyRecorderTest, EveryMediaKeyRecordsOnPressAndPassesOnRelease) {

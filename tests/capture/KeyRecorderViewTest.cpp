@@ -1,6 +1,7 @@
 #include "capture/KeyRecorderView.h"
 
 #include "EngineHarness.h"
+#include "MappingNotation.h"
 #include "capture/KeyPickerView.h"
 #include "model/KeyCode.h"
 #include "ui/Palette.h"
@@ -19,10 +20,6 @@ namespace {
 using model::KeyCode;
 using model::RecordedKey;
 using model::SourceKey;
-
-RecordedKey regular(KeyCode key, model::Modifiers modifiers = {}) {
-    return {SourceKey::regular(key), modifiers};
-}
 
 class KeyRecorderViewTest : public ::testing::Test {
 protected:
@@ -71,7 +68,7 @@ TEST_F(KeyRecorderViewTest, AKeyIsShownInThePrimaryColourWithClear) {
     const auto view = makeView();
     view->show();
     QSignalSpy changed(view.get(), &KeyRecorderView::recordedKeyChanged);
-    view->setRecordedKey(regular(KeyCode::k, {.option = true, .control = true}));
+    view->setRecordedKey(test::recordedKey(KeyCode::k, {.option = true, .control = true}));
 
     EXPECT_EQ(display(*view)->text(), "⌃⌥K");
     EXPECT_EQ(displayColor(*view), SystemColors::primaryLabel(view->palette()));
@@ -156,7 +153,7 @@ TEST_F(KeyRecorderViewTest, PickOpensAFreshPickerWhoseChoiceSetsTheKey) {
 
     picker->setSearchText("f1");
     picker->selectKey(KeyCode::f12);
-    EXPECT_EQ(view->recordedKey(), regular(KeyCode::f12));
+    EXPECT_EQ(view->recordedKey(), test::recordedKey(KeyCode::f12));
     EXPECT_FALSE(picker->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->picker(), nullptr);
@@ -165,7 +162,7 @@ TEST_F(KeyRecorderViewTest, PickOpensAFreshPickerWhoseChoiceSetsTheKey) {
     ASSERT_NE(view->picker(), nullptr);
     EXPECT_TRUE(view->picker()->picker().searchText().empty());
     view->picker()->close(); // clicking elsewhere chooses nothing
-    EXPECT_EQ(view->recordedKey(), regular(KeyCode::f12));
+    EXPECT_EQ(view->recordedKey(), test::recordedKey(KeyCode::f12));
 }
 
 TEST_F(KeyRecorderViewTest, APickDuringARecordingIsReplacedByTheRecordedKey) {
@@ -175,11 +172,11 @@ TEST_F(KeyRecorderViewTest, APickDuringARecordingIsReplacedByTheRecordedKey) {
     view->showPicker();
     view->picker()->selectKey(KeyCode::a);
     EXPECT_TRUE(view->isRecording());
-    EXPECT_EQ(view->recordedKey(), regular(KeyCode::a));
+    EXPECT_EQ(view->recordedKey(), test::recordedKey(KeyCode::a));
 
     press(KeyCode::b);
     harness.settle();
-    EXPECT_EQ(view->recordedKey(), regular(KeyCode::b));
+    EXPECT_EQ(view->recordedKey(), test::recordedKey(KeyCode::b));
 }
 
 } // namespace

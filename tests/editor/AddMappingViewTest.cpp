@@ -23,10 +23,6 @@ using model::TargetAction;
 using test::mapping;
 using test::mappings;
 
-RecordedKey key(KeyCode code, Modifiers modifiers = {}) {
-    return {SourceKey::regular(code), modifiers};
-}
-
 // A sheet on the whole engine, shown on the offscreen platform.
 struct Sheet {
     explicit Sheet(test::HarnessOptions options = {}, std::optional<std::size_t> editing = {})
@@ -98,7 +94,7 @@ TEST(AddMappingViewTest, EachKindOfMappingFillsTheSheet) {
 TEST(AddMappingViewTest, TheButtonIsEnabledExactlyWhileTheFormIsValid) {
     Sheet s;
     QPushButton* save = s.button("saveButton");
-    s.view.sourceRecorder()->setRecordedKey(key(KeyCode::a));
+    s.view.sourceRecorder()->setRecordedKey(test::recordedKey(KeyCode::a));
     EXPECT_FALSE(save->isEnabled());
     EXPECT_FALSE(s.view.isValid());
 
@@ -111,7 +107,7 @@ TEST(AddMappingViewTest, TheButtonIsEnabledExactlyWhileTheFormIsValid) {
 
     s.button("remapSegment")->click();
     EXPECT_FALSE(save->isEnabled());
-    s.view.targetRecorder()->setRecordedKey(key(KeyCode::b, {.shift = true}));
+    s.view.targetRecorder()->setRecordedKey(test::recordedKey(KeyCode::b, {.shift = true}));
     EXPECT_TRUE(save->isEnabled());
 
     // Block hides the target but keeps it for the way back.
@@ -128,8 +124,9 @@ TEST(AddMappingViewTest, ReturnSavesOnlyAValidFormAndEscapeCancels) {
     Sheet s;
     QTest::keyClick(&s.view, Qt::Key_Return);
     EXPECT_TRUE(s.view.isVisible()); // disabled button: nothing happens
-    s.view.sourceRecorder()->setRecordedKey(key(KeyCode::capsLock));
-    s.view.targetRecorder()->setRecordedKey(key(KeyCode::escape, {.option = true, .shift = true}));
+    s.view.sourceRecorder()->setRecordedKey(test::recordedKey(KeyCode::capsLock));
+    s.view.targetRecorder()->setRecordedKey(
+        test::recordedKey(KeyCode::escape, {.option = true, .shift = true}));
     QTest::keyClick(&s.view, Qt::Key_Return);
     EXPECT_FALSE(s.view.isVisible());
     EXPECT_EQ(s.view.result(), QDialog::Accepted);
@@ -140,8 +137,8 @@ TEST(AddMappingViewTest, ReturnSavesOnlyAValidFormAndEscapeCancels) {
     EXPECT_TRUE(s.list()[0].isEnabled);
 
     Sheet cancelled;
-    cancelled.view.sourceRecorder()->setRecordedKey(key(KeyCode::a));
-    cancelled.view.targetRecorder()->setRecordedKey(key(KeyCode::b));
+    cancelled.view.sourceRecorder()->setRecordedKey(test::recordedKey(KeyCode::a));
+    cancelled.view.targetRecorder()->setRecordedKey(test::recordedKey(KeyCode::b));
     QTest::keyClick(&cancelled.view, Qt::Key_Escape);
     EXPECT_FALSE(cancelled.view.isVisible());
     EXPECT_EQ(cancelled.view.result(), QDialog::Rejected);
@@ -151,7 +148,7 @@ TEST(AddMappingViewTest, ReturnSavesOnlyAValidFormAndEscapeCancels) {
 TEST(AddMappingViewTest, SavingAnEditKeepsIdFlagAndPosition) {
     Sheet s({.mappings = mappings({"a -> b", "c -> d off", "e -> f"})}, 1);
     const std::vector<KeyMapping> before = s.list();
-    s.view.targetRecorder()->setRecordedKey(key(KeyCode::f13));
+    s.view.targetRecorder()->setRecordedKey(test::recordedKey(KeyCode::f13));
     s.button("saveButton")->click();
     ASSERT_EQ(s.list().size(), 3u);
     EXPECT_EQ(s.list()[1].id, before[1].id);
@@ -165,7 +162,7 @@ TEST(AddMappingViewTest, SavingAnEditKeepsIdFlagAndPosition) {
 TEST(AddMappingViewTest, ASystemKeyTargetClosesTheSheetWithoutAMapping) {
     Sheet s({.mappings = mappings({"a -> b"})});
     const std::vector<KeyMapping> before = s.list();
-    s.view.sourceRecorder()->setRecordedKey(key(KeyCode::c));
+    s.view.sourceRecorder()->setRecordedKey(test::recordedKey(KeyCode::c));
     s.view.targetRecorder()->setRecordedKey(RecordedKey{SourceKey::system(SystemKeyID::mute), {}});
     ASSERT_TRUE(s.button("saveButton")->isEnabled());
     s.button("saveButton")->click();
@@ -194,7 +191,7 @@ TEST(AddMappingViewTest, KeysPressedWhileRecordingAreRecordedAndTheSheetStaysOpe
         EXPECT_FALSE(s.view.targetRecorder()->isRecording());
         EXPECT_TRUE(s.harness.tapManager->isRunning());
     }
-    EXPECT_EQ(s.view.targetRecorder()->recordedKey(), key(KeyCode::returnKey));
+    EXPECT_EQ(s.view.targetRecorder()->recordedKey(), test::recordedKey(KeyCode::returnKey));
 }
 
 TEST(AddMappingViewTest, ClosingTheSheetEndsARecordingAndResumesInterception) {

@@ -17,10 +17,6 @@ using model::SystemKeyID;
 using model::TargetAction;
 using test::mapping;
 
-RecordedKey key(KeyCode code, Modifiers modifiers = {}) {
-    return {SourceKey::regular(code), modifiers};
-}
-
 TEST(MappingDraftTest, TargetTypesHaveTheirRawValuesInSegmentOrder) {
     ASSERT_EQ(allTargetTypes().size(), 2u);
     EXPECT_EQ(allTargetTypes()[0], TargetType::block);
@@ -35,10 +31,10 @@ TEST(MappingDraftTest, ValidOnceASourceAndATargetOrBlockAreChosen) {
     MappingDraft draft;
     EXPECT_EQ(draft.targetType, TargetType::remap);
     EXPECT_FALSE(draft.isValid());
-    draft.targetKey = key(KeyCode::b);
+    draft.targetKey = test::recordedKey(KeyCode::b);
     EXPECT_FALSE(draft.isValid()); // no source yet
     draft.targetKey.reset();
-    draft.sourceKey = key(KeyCode::a);
+    draft.sourceKey = test::recordedKey(KeyCode::a);
     EXPECT_FALSE(draft.isValid()); // remap without a target
     draft.targetType = TargetType::block;
     EXPECT_TRUE(draft.isValid());
@@ -54,13 +50,13 @@ TEST(MappingDraftTest, AnExistingMappingFillsTheForm) {
     const KeyMapping blocked = mapping("sys.mute -> block");
 
     const MappingDraft keyDraft(toKey);
-    EXPECT_EQ(keyDraft.sourceKey, key(KeyCode::a));
+    EXPECT_EQ(keyDraft.sourceKey, test::recordedKey(KeyCode::a));
     EXPECT_EQ(keyDraft.targetType, TargetType::remap);
-    EXPECT_EQ(keyDraft.targetKey, key(KeyCode::k));
+    EXPECT_EQ(keyDraft.targetKey, test::recordedKey(KeyCode::k));
 
     const MappingDraft combinationDraft(toCombination);
     EXPECT_EQ(combinationDraft.targetType, TargetType::remap);
-    EXPECT_EQ(combinationDraft.targetKey, key(KeyCode::k, ctrlOpt));
+    EXPECT_EQ(combinationDraft.targetKey, test::recordedKey(KeyCode::k, ctrlOpt));
     EXPECT_EQ(combinationDraft.targetKey->displayString(), "⌃⌥K");
 
     const MappingDraft blockDraft(blocked);
@@ -71,11 +67,11 @@ TEST(MappingDraftTest, AnExistingMappingFillsTheForm) {
 
 TEST(MappingDraftTest, TheActionFollowsTheRecordedModifiers) {
     MappingDraft draft;
-    draft.sourceKey = key(KeyCode::capsLock);
-    draft.targetKey = key(KeyCode::escape, {.option = true, .shift = true});
+    draft.sourceKey = test::recordedKey(KeyCode::capsLock);
+    draft.targetKey = test::recordedKey(KeyCode::escape, {.option = true, .shift = true});
     EXPECT_EQ(draft.targetAction(),
               TargetAction::combination(KeyCode::escape, {.option = true, .shift = true}));
-    draft.targetKey = key(KeyCode::f13);
+    draft.targetKey = test::recordedKey(KeyCode::f13);
     EXPECT_EQ(draft.targetAction(), TargetAction::key(KeyCode::f13)); // never an empty combination
     draft.targetKey = RecordedKey{SourceKey::system(SystemKeyID::volumeUp), {}};
     EXPECT_EQ(draft.targetAction(), std::nullopt);
@@ -96,8 +92,9 @@ protected:
 TEST_F(MappingDraftSaveTest, ANewMappingIsAppendedEnabledUnderAFreshId) {
     const std::vector<KeyMapping> before = list();
     MappingDraft draft;
-    draft.sourceKey = key(KeyCode::capsLock, {.command = true}); // modifiers of a source drop
-    draft.targetKey = key(KeyCode::escape, {.option = true, .shift = true});
+    draft.sourceKey =
+        test::recordedKey(KeyCode::capsLock, {.command = true}); // modifiers of a source drop
+    draft.targetKey = test::recordedKey(KeyCode::escape, {.option = true, .shift = true});
     draft.save(*harness.store);
 
     ASSERT_EQ(list().size(), 4u);
@@ -116,8 +113,8 @@ TEST_F(MappingDraftSaveTest, EditingKeepsIdFlagAndPlace) {
     const std::vector<KeyMapping> before = list();
     const KeyMapping original = before[1];
     MappingDraft draft(original);
-    draft.sourceKey = key(KeyCode::x);
-    draft.targetKey = key(KeyCode::y, {.command = true});
+    draft.sourceKey = test::recordedKey(KeyCode::x);
+    draft.targetKey = test::recordedKey(KeyCode::y, {.command = true});
     draft.save(*harness.store);
 
     ASSERT_EQ(list().size(), 3u);
@@ -133,11 +130,11 @@ TEST_F(MappingDraftSaveTest, EditingKeepsIdFlagAndPlace) {
 TEST_F(MappingDraftSaveTest, FormsThatMakeNoMappingLeaveTheListAlone) {
     const std::vector<KeyMapping> before = list();
     MappingDraft noSource;
-    noSource.targetKey = key(KeyCode::b);
+    noSource.targetKey = test::recordedKey(KeyCode::b);
     noSource.save(*harness.store);
 
     MappingDraft systemTarget;
-    systemTarget.sourceKey = key(KeyCode::a);
+    systemTarget.sourceKey = test::recordedKey(KeyCode::a);
     systemTarget.targetKey = RecordedKey{SourceKey::system(SystemKeyID::mute), {}};
     systemTarget.save(*harness.store);
 
@@ -151,7 +148,7 @@ TEST_F(MappingDraftSaveTest, FormsThatMakeNoMappingLeaveTheListAlone) {
 TEST_F(MappingDraftSaveTest, BlockSavesBlockEvenWithATargetRecorded) {
     MappingDraft draft;
     draft.sourceKey = RecordedKey{SourceKey::system(SystemKeyID::volumeUp), {}};
-    draft.targetKey = key(KeyCode::k, {.shift = true});
+    draft.targetKey = test::recordedKey(KeyCode::k, {.shift = true});
     draft.targetType = TargetType::block;
     draft.save(*harness.store);
     ASSERT_EQ(list().size(), 4u);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KeyMapping.h"
+#include "model/RecordedKey.h"
 
 #include <string_view>
 #include <vector>
@@ -13,5 +14,10 @@ namespace velmora::test {
 // Unknown names abort the test program: a typo in a test is a bug in the test.
 model::KeyMapping mapping(std::string_view notation);
 std::vector<model::KeyMapping> mappings(std::initializer_list<std::string_view> notations);
+
+// A recorded or picked regular key with the modifiers held or ticked.
+inline model::RecordedKey recordedKey(model::KeyCode key, model::Modifiers modifiers = {}) {
+    return {model::SourceKey::regular(key), modifiers};
+}
 
 } // namespace velmora::test
