@@ -35,18 +35,6 @@ std::optional<KeyMapping> ListLookup::mappingForSystemKey(model::SystemKeyID key
     return match ? std::optional(*match) : std::nullopt;
 }
 
-std::optional<platform::KeyEventRecord>
-NullEventServices::createKeyboardEvent(std::uint16_t keyCode, bool keyDown) {
-    platform::KeyEventRecord event;
-    event.type = keyDown ? platform::eventType::keyDown : platform::eventType::keyUp;
-    event.keyCode = keyCode;
-    return event;
-}
-
-void NullEventServices::post(const platform::KeyEventRecord&) {
-    ++m_posted;
-}
-
 platform::KeyEventRecord keyDownOf(KeyCode key) {
     platform::KeyEventRecord event;
     event.type = platform::eventType::keyDown;
@@ -55,10 +43,9 @@ platform::KeyEventRecord keyDownOf(KeyCode key) {
     return event;
 }
 
-StoreFixture::StoreFixture(std::size_t count, bool mapZ)
-    : hidUtil(runner, console, "hidutil")
-    , store(preferences, dispatch, hidUtil, console) {
-    store.setMappings(mappingsOfLength(count, mapZ));
+EngineFixture::EngineFixture(std::size_t count, bool mapZ)
+    : engine({preferences, dispatch, runner, console, session, "hidutil"}) {
+    engine.store().setMappings(mappingsOfLength(count, mapZ));
     dispatch.drainAll();
 }
 

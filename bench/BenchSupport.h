@@ -1,12 +1,12 @@
 #pragma once
 
-#include "interception/MappingLookup.h"
-#include "platform/Console.h"
-#include "platform/EventServices.h"
-#include "platform/ManualDispatch.h"
-#include "platform/MemoryPreferences.h"
-#include "platform/ProcessRunner.h"
-#include "store/MappingStore.h"
+#include "FakeProcessRunner.h"
+#include "RecordingConsole.h"
+#include "engine/Engine.h"
+#include "model/MappingLookup.h"
+#include "platform/sim/ManualDispatch.h"
+#include "platform/sim/MemoryPreferences.h"
+#include "platform/sim/Session.h"
 
 #include <vector>
 
@@ -18,7 +18,7 @@ std::vector<model::KeyMapping> mappingsOfLength(std::size_t count, bool mapZ);
 
 // The matching rule as a plain scan of the list, the way the engine looked keys up before the
 // store's index.
-class ListLookup : public core::MappingLookup {
+class ListLookup : public model::MappingLookup {
 public:
     explicit ListLookup(std::vector<model::KeyMapping> mappings)
         : m_mappings(std::move(mappings)) {}
@@ -33,57 +33,19 @@ private:
     std::vector<model::KeyMapping> m_mappings;
 };
 
-// Event services that create events and drop what is posted, so a decision is measured alone.
-class NullEventServices : public platform::EventServices {
-public:
-    std::optional<platform::TapPort> createTap(platform::TapOption, std::uint64_t,
-                                               platform::TapCallback, void*) override {
-        return std::nullopt;
-    }
-    std::optional<platform::RunLoopSource> createRunLoopSource(const platform::TapPort&) override {
-        return std::nullopt;
-    }
-    void addToMainRunLoop(const platform::RunLoopSource&) override {}
-    void removeFromMainRunLoop(const platform::RunLoopSource&) override {}
-    void enableTap(const platform::TapPort&, bool) override {}
-    std::optional<platform::KeyEventRecord> createKeyboardEvent(std::uint16_t keyCode,
-                                                                bool keyDown) override;
-    void post(const platform::KeyEventRecord& event) override;
-    std::uint64_t posted() const { return m_posted; }
-
-protected:
-    void releaseTap(std::uint64_t) override {}
-    void releaseSource(std::uint64_t) override {}
-
-private:
-    std::uint64_t m_posted = 0;
-};
-
-class NullConsole : public platform::Console {
-public:
-    void line(std::string_view) override {}
-};
-
-// hidutil that always succeeds at once.
-class NullProcessRunner : public platform::ProcessRunner {
-public:
-    platform::ProcessOutput run(const std::string&, const std::vector<std::string>&) override {
-        return {true, {}, {}};
-    }
-};
-
 platform::KeyEventRecord keyDownOf(model::KeyCode key);
 
-// A store holding mappingsOfLength(count, mapZ), with a hidutil that answers at once.
-struct StoreFixture {
-    StoreFixture(std::size_t count, bool mapZ);
+// The engine on a simulated session holding mappingsOfLength(count, mapZ), with a hidutil that
+// answers at once.
+struct EngineFixture {
+    EngineFixture(std::size_t count, bool mapZ);
 
     platform::MemoryPreferences preferences;
     platform::ManualDispatch dispatch;
-    NullConsole console;
-    NullProcessRunner runner;
-    core::HIDUtil hidUtil;
-    core::MappingStore store;
+    test::RecordingConsole console;
+    test::FakeProcessRunner runner;
+    sim::Session session{{.recordsDeliveries = false}};
+    core::Engine engine;
 };
 
 } // namespace velmora::bench

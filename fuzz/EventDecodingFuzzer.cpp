@@ -3,13 +3,15 @@
 // hangs either; whatever is posted carries the marker, is a key event of the vocabulary with
 // no other flags than a combination's, and passes the callback untouched when it comes back;
 // the capturer passes everything, posts nothing and never records a marked event.
+#include "FakeClock.h"
+#include "FakeProcessRunner.h"
 #include "FuzzCheck.h"
-#include "FuzzEventServices.h"
+#include "RecordingConsole.h"
+#include "RecordingEventServices.h"
 #include "debugger/EventCapturer.h"
-#include "interception/EventTapManager.h"
-#include "platform/ManualDispatch.h"
-#include "platform/MemoryPreferences.h"
-#include "store/MappingStore.h"
+#include "engine/Engine.h"
+#include "platform/sim/ManualDispatch.h"
+#include "platform/sim/MemoryPreferences.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,38 +32,17 @@ constexpr std::uint64_t combinationFlags = 0x1E0000; // command, option, control
 constexpr std::size_t maxMappings = 8;
 constexpr std::size_t maxEvents = 64;
 
-class CountingConsole : public platform::Console {
-public:
-    void line(std::string_view) override { ++m_lines; }
-    int lines() const { return m_lines; }
-
-private:
-    int m_lines = 0;
-};
-
-// hidutil that succeeds at once without running anything.
-class QuietRunner : public platform::ProcessRunner {
-public:
-    platform::ProcessOutput run(const std::string&, const std::vector<std::string>&) override {
-        return {true, {}, {}};
-    }
-};
-
-class FixedClock : public platform::Clock {
-public:
-    double now() const override { return 1.7e9; }
-};
-
-struct Engine {
+// The engine over doubles of its ports: the fuzzer calls the taps' callbacks itself.
+struct Rig {
     platform::MemoryPreferences preferences;
     platform::ManualDispatch dispatch;
-    CountingConsole console;
-    QuietRunner runner;
-    FixedClock clock;
-    core::HIDUtil hidUtil{runner, console, "hidutil"};
-    fuzz::FuzzEventServices services;
-    core::MappingStore store{preferences, dispatch, hidUtil, console};
-    core::EventTapManager manager{services, store, console};
+    test::RecordingConsole console;
+    test::FakeProcessRunner runner;
+    test::FakeClock clock;
+    test::RecordingEventServices services;
+    core::Engine engine{{preferences, dispatch, runner, console, services, "hidutil"}};
+    core::MappingStore& store = engine.store();
+    core::EventTapManager& manager = engine.tapManager();
 };
 
 model::KeyCode someKey(FuzzedDataProvider& input) {
@@ -140,18 +121,18 @@ bool isTranslatedType(std::uint32_t type) {
            type == eventType::flagsChanged || type == eventType::systemDefined;
 }
 
-void checkInterception(Engine& engine, const KeyEventRecord& event) {
-    const int enablesBefore = engine.services.enables();
-    const TapResult result = core::EventTapManager::eventTapCallback(event, &engine.manager);
-    const std::vector<KeyEventRecord> posted = engine.services.takePosted();
+void checkInterception(Rig& rig, const KeyEventRecord& event) {
+    const int enablesBefore = rig.services.enables();
+    const TapResult result = core::EventTapManager::eventTapCallback(event, &rig.manager);
+    const std::vector<KeyEventRecord> posted = rig.services.takePosted();
 
     check(posted.size() <= 2, "one event posts at most a full press");
     if (event.userData == platform::syntheticEventMarker || isDisableNotice(event.type) ||
         !isTranslatedType(event.type)) {
         check(result == TapResult::pass, "marked events, notices and other types pass");
     }
-    if (isDisableNotice(event.type) && engine.manager.isRunning()) {
-        check(engine.services.enables() == enablesBefore + 1, "a disabled tap is enabled again");
+    if (isDisableNotice(event.type) && rig.manager.isRunning()) {
+        check(rig.services.enables() == enablesBefore + 1, "a disabled tap is enabled again");
     }
     if (result == TapResult::pass) {
         check(posted.empty(), "an event that passes posts nothing");
@@ -171,22 +152,21 @@ void checkInterception(Engine& engine, const KeyEventRecord& event) {
               "a full press is the key's down, then its up");
     }
     for (const KeyEventRecord& replacement : posted) {
-        const TapResult again =
-            core::EventTapManager::eventTapCallback(replacement, &engine.manager);
-        check(again == TapResult::pass && engine.services.takePosted().empty(),
+        const TapResult again = core::EventTapManager::eventTapCallback(replacement, &rig.manager);
+        check(again == TapResult::pass && rig.services.takePosted().empty(),
               "posted events are never translated twice");
     }
     check(core::EventTapManager::eventTapCallback(event, nullptr) == TapResult::pass &&
-              engine.services.takePosted().empty(),
+              rig.services.takePosted().empty(),
           "without a user pointer every event passes");
 }
 
-void checkCapturer(Engine& engine, core::EventCapturer& capturer,
-                   std::vector<core::DebugEvent>& records, const KeyEventRecord& event) {
+void checkCapturer(Rig& rig, core::EventCapturer& capturer, std::vector<core::DebugEvent>& records,
+                   const KeyEventRecord& event) {
     records.clear();
     check(core::EventCapturer::tapCallback(event, &capturer) == TapResult::pass,
           "the debugger's tap passes every event");
-    check(engine.services.takePosted().empty(), "the debugger posts nothing");
+    check(rig.services.takePosted().empty(), "the debugger posts nothing");
     check(records.size() <= 1, "one event makes at most one record");
     if (event.userData == platform::syntheticEventMarker) {
         check(records.empty(), "marked events are never recorded");
@@ -197,7 +177,7 @@ void checkCapturer(Engine& engine, core::EventCapturer& capturer,
     const core::DebugEvent& record = records.front();
     check(record.eventType == event.type, "the record keeps the type");
     check(record.eventTypeName == core::eventTypeName(event.type), "the record names the type");
-    check(record.isInterceptionActive == engine.manager.isRunning(), "the record knows the tap");
+    check(record.isInterceptionActive == rig.manager.isRunning(), "the record knows the tap");
     if (event.type == eventType::systemDefined) {
         check(!record.keycode && !record.flags, "system-defined records carry no key code");
         const bool converted = event.system.has_value();
@@ -219,38 +199,38 @@ void checkCapturer(Engine& engine, core::EventCapturer& capturer,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    auto engine = std::make_unique<Engine>();
+    auto rig = std::make_unique<Rig>();
 
     std::vector<model::KeyMapping> mappings;
     const auto count = input.ConsumeIntegralInRange<std::size_t>(0, maxMappings);
     for (std::size_t i = 0; i < count; ++i) {
         mappings.push_back(someMapping(input));
     }
-    engine->store.setMappings(std::move(mappings));
+    rig->store.setMappings(std::move(mappings));
     if (input.ConsumeBool()) {
-        check(engine->manager.start(), "interception starts");
+        check(rig->manager.start(), "interception starts");
     }
-    engine->dispatch.drainAll();
+    rig->dispatch.drainAll();
     const bool remapped = input.ConsumeBool();
-    engine->store.setCapsLockHIDState(remapped, remapped && input.ConsumeBool());
-    engine->services.setEventCreationFails(input.ConsumeIntegralInRange(0, 7) == 0);
+    rig->store.setCapsLockHIDState(remapped, remapped && input.ConsumeBool());
+    rig->services.setEventCreationFails(input.ConsumeIntegralInRange(0, 7) == 0);
 
     std::vector<core::DebugEvent> records;
     const bool filtersNoise = input.ConsumeBool();
     auto capturer = std::make_unique<core::EventCapturer>(
-        engine->services, engine->store, engine->manager, engine->clock, engine->console,
+        rig->services, rig->store, rig->manager, rig->clock, rig->console,
         [&records](const core::DebugEvent& record) { records.push_back(record); },
         [filtersNoise] { return filtersNoise; });
     capturer->start();
 
     for (std::size_t i = 0; i < maxEvents && input.remaining_bytes() > 0; ++i) {
         const KeyEventRecord event = someEvent(input);
-        checkInterception(*engine, event);
-        checkCapturer(*engine, *capturer, records, event);
+        checkInterception(*rig, event);
+        checkCapturer(*rig, *capturer, records, event);
     }
 
     capturer.reset();
-    engine->manager.stop();
-    check(engine->services.liveHandles() == 0, "stopping releases every tap and source");
+    rig->manager.stop();
+    check(rig->services.liveHandles() == 0, "stopping releases every tap and source");
     return 0;
 }

@@ -3,6 +3,7 @@
 // --get prints, and what the simulated HID layer's own reader makes of that text.
 #include "FuzzCheck.h"
 #include "HidutilCommand.h"
+#include "TempDir.h"
 #include "platform/sim/HidStateFile.h"
 
 #include <cstddef>
@@ -17,25 +18,6 @@ namespace sim = velmora::sim;
 
 namespace {
 
-// One private folder for the whole run, removed when the fuzzer exits.
-class StateFolder {
-public:
-    StateFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
-        check(::mkdtemp(pattern.data()) != nullptr, "a private folder for the state file");
-        m_path = pattern;
-    }
-    ~StateFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::filesystem::path file() const { return m_path / "hid-state.json"; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 int run(const std::vector<std::string>& arguments, const sim::HidStateFile& state,
         std::string& printed) {
     std::ostringstream out;
@@ -47,7 +29,7 @@ int run(const std::vector<std::string>& arguments, const sim::HidStateFile& stat
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const StateFolder folder;
+    static const velmora::test::TempDir folder; // removed when the fuzzer exits
     const std::string document(reinterpret_cast<const char*>(data), size);
 
     // The HID layer's reader takes the bare property value.
@@ -56,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string error;
     const auto applied = velmora::hidutil::applySetDocument(document, error);
-    const sim::HidStateFile state(folder.file());
+    const sim::HidStateFile state(folder / "hid-state.json");
     std::string printed;
     const int status = run({"property", "--set", document}, state, printed);
     if (!applied) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "interception/MappingLookup.h"
 #include "interception/SyntheticOutput.h"
+#include "model/MappingLookup.h"
 #include "platform/KeyEventRecord.h"
 
 #include <optional>
@@ -21,7 +21,7 @@ std::optional<ModifierTransition> decodeModifierEvent(const platform::KeyEventRe
 // replaced by a mapping's action. Keeps no state between events.
 class EventTranslator {
 public:
-    EventTranslator(const MappingLookup& lookup, const SyntheticOutput& output)
+    EventTranslator(const model::MappingLookup& lookup, const SyntheticOutput& output)
         : m_lookup(lookup)
         , m_output(output) {}
 
@@ -35,7 +35,7 @@ public:
 private:
     platform::TapResult apply(const model::KeyMapping& mapping, bool isDown, bool tapMode) const;
 
-    const MappingLookup& m_lookup;
+    const model::MappingLookup& m_lookup;
     const SyntheticOutput& m_output;
 };
 

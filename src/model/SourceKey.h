@@ -17,8 +17,6 @@ public:
     static SourceKey regular(KeyCode key) { return SourceKey(key); }
     static SourceKey system(SystemKeyID key) { return SourceKey(key); }
 
-    bool isRegular() const { return std::holds_alternative<KeyCode>(m_key); }
-    bool isSystem() const { return std::holds_alternative<SystemKeyID>(m_key); }
     std::optional<KeyCode> regularKey() const;
     std::optional<SystemKeyID> systemKey() const;
 

@@ -71,8 +71,6 @@ public:
         }
     }
 
-    bool hasObservers() const { return !m_state->observers.empty(); }
-
 private:
     struct Entry {
         std::uint64_t id;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ChangeSignal.h"
+
 #include <functional>
 
 namespace velmora::platform {
@@ -13,6 +15,14 @@ public:
     virtual ~Dispatch() = default;
     virtual void mainAsync(Work work) = 0;
     virtual void backgroundAsync(Work work) = 0;
+
+    // Runs `onReadable` on the main queue whenever the descriptor has something to read, until
+    // the subscription ends. This is how a signal or another thread wakes the main thread.
+    [[nodiscard]] virtual Subscription watchReadable(int fd, Work onReadable) = 0;
+
+    // Returns once the background work queued so far has run (an owner that the work refers
+    // to calls it before it goes).
+    virtual void waitForBackground() = 0;
 };
 
 } // namespace velmora::platform

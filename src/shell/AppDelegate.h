@@ -6,8 +6,8 @@
 #include "platform/ChangeSignal.h"
 #include "platform/Dispatch.h"
 #include "platform/Preferences.h"
+#include "platform/StatusItem.h"
 #include "platform/Workspace.h"
-#include "shell/StatusItem.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,7 +44,7 @@ public:
         core::MappingStore& store;
         core::EventTapManager& tapManager;
         const core::HIDUtil& hidUtil;
-        StatusItem& statusItem;
+        platform::StatusItem& statusItem;
     };
     struct Hooks {
         std::function<void()> checkForUpdatesIfNeeded;

@@ -1,77 +1,51 @@
 #include "shell/Composition.h"
 
-#include "BuildConfig.h"
 #include "debugger/DebugView.h"
 #include "editor/AddMappingView.h" // completes the sheet type MappingListView.h points to
 #include "editor/MappingListView.h"
-#include "platform/posix/ExecutablePath.h"
-#include "platform/sim/HidStateFile.h"
 
 #include <QApplication>
-#include <QStandardPaths>
-
-#include <cstdlib>
 
 namespace velmora::ui {
-namespace {
 
-QString preferencesFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Velmora/com.user.Velmora.ini");
-}
-
-// The simulated session stands in for the platform's: its trust and its HID state file are the
-// stand-ins' settings.
-sim::SessionOptions sessionOptions() {
-    return {.trusted = std::getenv("VELMORA_SIM_UNTRUSTED") == nullptr,
-            .hidStateFile = sim::HidStateFile::defaultPath(),
-            .recordsDeliveries = false};
-}
-
-} // namespace
-
-Composition::Composition(platform::QtInstanceChannel& channel)
-    : m_bundle{std::string(build::bundleIdentifier), std::string(build::shortVersion),
-               std::string(build::buildNumber)}
-    , m_preferences(preferencesFile())
-    , m_loginItem(QCoreApplication::applicationFilePath())
-    , m_hidUtil(m_runner, m_console, platform::resolveToolPath(build::hidutilPath).string())
-    , m_session(sessionOptions())
-    , m_accessibility(m_session)
-    , m_store(m_preferences, m_dispatch, m_hidUtil, m_console)
-    , m_tapManager(m_session, m_store, m_console)
-    , m_updateChecker(m_preferences, m_clock, m_http, m_dispatch, m_alerts, m_workspace, m_bundle)
-    , m_delegate({m_preferences, m_dispatch, m_accessibility, m_alerts, m_workspace, m_store,
-                  m_tapManager, m_hidUtil, m_statusItem},
-                 {[this] { m_updateChecker.checkForUpdatesIfNeeded(); },
-                  [this]() -> QWidget* {
-                      return new MappingListView(m_store, m_tapManager, m_session, m_dispatch,
-                                                 m_preferences, m_loginItem, m_console, m_bundle,
-                                                 m_delegate);
-                  },
-                  [this]() -> QWidget* {
-                      return new DebugView(m_session, m_store, m_tapManager, m_dispatch, m_clock,
-                                           m_console);
-                  }})
-    , m_keyboardFeed(m_session)
-    , m_signals([] { QCoreApplication::quit(); }) {
+Composition::Composition(const platform::Ports& ports, platform::InstanceChannel& channel)
+    : m_ports(ports)
+    , m_engine({ports.preferences, ports.dispatch, ports.processRunner, ports.console,
+                ports.eventServices, ports.hidutilPath})
+    , m_updateChecker(ports.preferences, ports.clock, ports.httpClient, ports.dispatch,
+                      ports.alerts, ports.workspace, ports.bundleInfo)
+    , m_delegate(
+          {ports.preferences, ports.dispatch, ports.accessibility, ports.alerts, ports.workspace,
+           m_engine.store(), m_engine.tapManager(), m_engine.hidUtil(), ports.statusItem},
+          {[this] { m_updateChecker.checkForUpdatesIfNeeded(); },
+           [this] { return makeConfigurationContent(); }, [this] { return makeDebugContent(); }}) {
     channel.listen([this](const std::string& message) {
         if (message == AppDelegate::openConfigMessage) {
             m_delegate.handleOpenConfigNotification();
         }
     });
+    ports.termination.setHandler([] { QCoreApplication::quit(); });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_delegate,
                      [this] { m_delegate.applicationWillTerminate(); });
 }
 
 Composition::~Composition() {
     m_delegate.applicationWillTerminate();
-    // Refreshes still queued hold the store; they finish before it goes.
-    m_dispatch.waitForBackground();
 }
 
 void Composition::launch() {
     m_delegate.applicationDidFinishLaunching();
+}
+
+QWidget* Composition::makeConfigurationContent() {
+    return new MappingListView(m_engine.store(), m_engine.tapManager(), m_ports.eventServices,
+                               m_ports.dispatch, m_ports.preferences, m_ports.loginItem,
+                               m_ports.console, m_ports.bundleInfo, m_delegate);
+}
+
+QWidget* Composition::makeDebugContent() {
+    return new DebugView(m_ports.eventServices, m_engine.store(), m_engine.tapManager(),
+                         m_ports.dispatch, m_ports.clock, m_ports.console);
 }
 
 } // namespace velmora::ui

@@ -1,10 +1,29 @@
 // Velmora: a menu-bar key remapper.
 #include "BuildConfig.h"
-#include "platform/qt/QtInstanceChannel.h"
+#include "platform/Adapters.h"
 #include "shell/AppDelegate.h"
 #include "shell/Composition.h"
 
 #include <QApplication>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+velmora::platform::LaunchOptions launchOptions(int argc, char** argv) {
+    velmora::platform::LaunchOptions options;
+    const char* session = std::getenv("VELMORA_SESSION");
+    options.simulatedSession = session != nullptr && std::strcmp(session, "simulated") == 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--simulated") == 0) {
+            options.simulatedSession = true;
+        }
+    }
+    return options;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -16,12 +35,13 @@ int main(int argc, char** argv) {
 
     // A second launch asks the running instance for its configuration window and ends before it
     // creates a status item, a tap or any HID-layer change, so it never touches that instance.
-    velmora::platform::QtInstanceChannel channel{std::string(velmora::build::bundleIdentifier)};
-    if (channel.sendToRunningInstance(velmora::ui::AppDelegate::openConfigMessage)) {
+    const auto channel = velmora::platform::makeInstanceChannel();
+    if (channel->sendToRunningInstance(velmora::ui::AppDelegate::openConfigMessage)) {
         return 0;
     }
 
-    velmora::ui::Composition composition(channel);
+    const auto adapters = velmora::platform::makeAdapters(launchOptions(argc, argv));
+    velmora::ui::Composition composition(adapters->ports(), *channel);
     composition.launch();
     return QApplication::exec();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "interception/MappingLookup.h"
 #include "model/KeyMapping.h"
+#include "model/MappingLookup.h"
 #include "platform/ChangeSignal.h"
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
@@ -20,7 +20,7 @@ namespace velmora::core {
 // The single owner of the mapping list and of the Caps Lock HID-layer state. Observers are
 // told before each change; they read the new value afterwards. Main thread only, except for
 // the Caps Lock work it queues on the serial background queue.
-class MappingStore : public MappingLookup {
+class MappingStore : public model::MappingLookup {
 public:
     static constexpr std::string_view userDefaultsKey = "Velmora.Mappings";
     static constexpr std::string_view hidRemapKey = "Velmora.CapsLockHIDRemapped";

@@ -81,7 +81,7 @@ struct ViewRig {
     }
 
     EngineHarness engine;
-    FixedClock clock;
+    FakeClock clock;
     QWidget window;
     DebugView* view = nullptr;
 };
@@ -310,7 +310,7 @@ TEST(DebuggerView, AFailedStartIsShownAndNotTakenForACapture) {
 
 TEST(DebuggerView, RecordsQueuedForAViewThatWentAreDropped) {
     EngineHarness engine;
-    FixedClock clock;
+    FakeClock clock;
     auto view = std::make_unique<DebugView>(engine.session, *engine.store, *engine.tapManager,
                                             engine.dispatch, clock, engine.console);
     view->startCapture();

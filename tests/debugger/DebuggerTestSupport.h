@@ -1,7 +1,7 @@
 #pragma once
 
+#include "FakeClock.h"
 #include "debugger/DebugEvent.h"
-#include "platform/Clock.h"
 #include "platform/KeyEventRecord.h"
 
 #include <ostream>
@@ -9,13 +9,6 @@
 #include <type_traits>
 
 namespace velmora::test {
-
-// A clock that says what the test tells it.
-class FixedClock : public platform::Clock {
-public:
-    double now() const override { return time; }
-    double time = 1'700'000'000.25;
-};
 
 inline platform::KeyEventRecord keyEvent(std::uint32_t type, std::int64_t code,
                                          std::uint64_t flags = platform::nonCoalescedFlag) {

@@ -50,7 +50,7 @@ struct Rig {
     }
 
     EngineHarness engine;
-    FixedClock clock;
+    FakeClock clock;
     bool filterNoise = true;
     std::vector<DebugEvent> records;
     EventCapturer capturer;

@@ -1,3 +1,4 @@
+#include "FakeDesktop.h"
 #include "RecordingConsole.h"
 #include "editor/LaunchAtLogin.h"
 #include "editor/ListEdits.h"
@@ -80,26 +81,7 @@ TEST(VersionStringTest, MissingEntriesTakeTheirFallbacks) {
     EXPECT_EQ(versionString({.buildVersion = "42"}), "1.0 (42)");
 }
 
-// A login item whose register and unregister fail on demand.
-class FakeLoginItem : public platform::LoginItem {
-public:
-    bool isEnabled() const override { return m_enabled; }
-    bool registerItem(std::string& error) override { return change(true, error); }
-    bool unregisterItem(std::string& error) override { return change(false, error); }
-
-    bool m_enabled = false;
-    bool m_fails = false;
-
-private:
-    bool change(bool enabled, std::string& error) {
-        if (m_fails) {
-            error = "Operation not permitted";
-            return false;
-        }
-        m_enabled = enabled;
-        return true;
-    }
-};
+using test::FakeLoginItem;
 
 TEST(LaunchAtLoginTest, ASuccessfulChangeKeepsTheAskedStateQuietly) {
     FakeLoginItem item;
@@ -114,8 +96,8 @@ TEST(LaunchAtLoginTest, ASuccessfulChangeKeepsTheAskedStateQuietly) {
 TEST(LaunchAtLoginTest, AFailedChangeReportsAndReturnsTheRealState) {
     for (const bool registered : {false, true}) {
         FakeLoginItem item;
-        item.m_enabled = registered;
-        item.m_fails = true;
+        item.enabled = registered;
+        item.fails = true;
         test::RecordingConsole console;
         EXPECT_EQ(applyLaunchAtLogin(item, console, !registered), registered);
         EXPECT_EQ(

@@ -8,7 +8,7 @@
 #include "editor/ReorderableListView.h"
 #include "editor/SettingsPanelView.h"
 #include "editor/ShellActions.h"
-#include "platform/qt/XdgLoginItem.h"
+#include "platform/linux/XdgLoginItem.h"
 
 #include <QCoreApplication>
 #include <QLabel>

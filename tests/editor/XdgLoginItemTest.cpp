@@ -1,4 +1,4 @@
-#include "platform/qt/XdgLoginItem.h"
+#include "platform/linux/XdgLoginItem.h"
 
 #include "TempDir.h"
 

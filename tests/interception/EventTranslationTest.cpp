@@ -52,7 +52,7 @@ TEST_F(EventTranslationTest, CapsLockPassesWhileTheHidLayerCarriesItsMapping) {
     startWith({"capsLock -> cmd+k"});
     // The store records the remapping, but the HID layer has been emptied behind its back: the
     // tap leaves the Caps Lock event alone rather than acting on it twice.
-    harness.hidUtil.clearCapsLockRemap();
+    harness.engine->hidUtil().clearCapsLockRemap();
     ASSERT_TRUE(harness.store->isCapsLockHIDRemapped());
     keyboard.press(57);
     EXPECT_EQ(harness.appLines(), Lines{"flagsChanged capsLock 0x10100"});

@@ -51,7 +51,7 @@ TEST(PassPathAllocationTest, PassingEventsAllocateNothing) {
     posted.keyCode = 0;
     posted.userData = platform::syntheticEventMarker;
 
-    void* tap = harness.tapManager.get();
+    void* tap = harness.tapManager;
     const long before = allocations.load();
     for (int i = 0; i < 100; ++i) {
         for (const auto& event : {key, modifier, media, posted}) {

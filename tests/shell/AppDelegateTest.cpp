@@ -1,8 +1,8 @@
 #include "shell/AppDelegate.h"
 
 #include "EngineHarness.h"
+#include "FakeDesktop.h"
 #include "MappingNotation.h"
-#include "ShellFakes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,8 +24,8 @@ protected:
         harness.settle();
         delegate = std::make_unique<AppDelegate>(
             AppDelegate::Services{harness.preferences, harness.dispatch, accessibility, alerts,
-                                  workspace, *harness.store, *harness.tapManager, harness.hidUtil,
-                                  statusItem},
+                                  workspace, *harness.store, *harness.tapManager,
+                                  harness.engine->hidUtil(), statusItem},
             AppDelegate::Hooks{[this] { ++updateChecks; }, nullptr, nullptr});
         delegate->applicationDidFinishLaunching();
         harness.settle();
@@ -198,7 +198,7 @@ TEST_F(AppDelegateTest, WindowsAreMadeOnceAndKeepTheirFrame) {
 
     // A later run restores the saved frame.
     AppDelegate next({harness.preferences, harness.dispatch, accessibility, alerts, workspace,
-                      *harness.store, *harness.tapManager, harness.hidUtil, statusItem},
+                      *harness.store, *harness.tapManager, harness.engine->hidUtil(), statusItem},
                      {});
     next.openConfiguration();
     EXPECT_EQ(next.configWindow()->size(), QSize(610, 420));

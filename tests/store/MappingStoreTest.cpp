@@ -5,8 +5,8 @@
 #include "RecordingConsole.h"
 #include "model/MappingJson.h"
 #include "model/MatchingRule.h"
-#include "platform/ManualDispatch.h"
-#include "platform/MemoryPreferences.h"
+#include "platform/sim/ManualDispatch.h"
+#include "platform/sim/MemoryPreferences.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "MappingNotation.h"
 #include "RecordingConsole.h"
 #include "ThreadedDispatch.h"
-#include "platform/MemoryPreferences.h"
+#include "platform/sim/MemoryPreferences.h"
 #include "store/MappingStore.h"
 
 #include <gtest/gtest.h>

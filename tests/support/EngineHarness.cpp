@@ -11,7 +11,6 @@ std::string hidutilStandIn() {
 
 EngineHarness::EngineHarness(HarnessOptions options)
     : stateEnv("VELMORA_HID_STATE", (dir / "hid-state.json").string())
-    , hidUtil(runner, console, options.hidutilPath.value_or(hidutilStandIn()))
     , session({.trusted = options.trusted, .hidStateFile = dir / "hid-state.json"}) {
     if (options.storedDocument) {
         preferences.setData(core::MappingStore::userDefaultsKey, *options.storedDocument);
@@ -25,14 +24,14 @@ EngineHarness::EngineHarness(HarnessOptions options)
     if (options.capsDirect) {
         preferences.setBoolean(core::MappingStore::hidRemapTypeKey, true);
     }
-    store = std::make_unique<core::MappingStore>(preferences, dispatch, hidUtil, console);
-    tapManager = std::make_unique<core::EventTapManager>(session, *store, console);
+    engine = std::make_unique<core::Engine>(
+        core::EnginePorts{preferences, dispatch, runner, console, session,
+                          options.hidutilPath.value_or(hidutilStandIn())});
+    store = &engine->store();
+    tapManager = &engine->tapManager();
 }
 
-EngineHarness::~EngineHarness() {
-    tapManager.reset();
-    dispatch.drainAll();
-}
+EngineHarness::~EngineHarness() = default;
 
 std::vector<std::string> EngineHarness::appLines() const {
     std::vector<std::string> lines;

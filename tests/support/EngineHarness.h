@@ -2,12 +2,11 @@
 
 #include "RecordingConsole.h"
 #include "TempDir.h"
-#include "interception/EventTapManager.h"
-#include "platform/ManualDispatch.h"
-#include "platform/MemoryPreferences.h"
+#include "engine/Engine.h"
 #include "platform/posix/PosixProcessRunner.h"
+#include "platform/sim/ManualDispatch.h"
+#include "platform/sim/MemoryPreferences.h"
 #include "platform/sim/Session.h"
-#include "store/MappingStore.h"
 
 #include <atomic>
 #include <memory>
@@ -65,10 +64,10 @@ public:
     platform::ManualDispatch dispatch;
     RecordingConsole console;
     CountingProcessRunner runner;
-    core::HIDUtil hidUtil;
     sim::Session session;
-    std::unique_ptr<core::MappingStore> store;
-    std::unique_ptr<core::EventTapManager> tapManager;
+    std::unique_ptr<core::Engine> engine;
+    core::MappingStore* store = nullptr;         // the engine's
+    core::EventTapManager* tapManager = nullptr; // the engine's
 };
 
 } // namespace velmora::test

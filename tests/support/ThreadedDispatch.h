@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dispatch.h"
+#include "platform/posix/ReadableWatches.h"
 
 #include <condition_variable>
 #include <deque>
@@ -36,8 +37,19 @@ public:
         m_wake.notify_all();
     }
 
+    // Watched descriptors are polled (without waiting) as the test thread settles.
+    platform::Subscription watchReadable(int fd, Work onReadable) override {
+        return m_watches.add(fd, std::move(onReadable));
+    }
+
+    void waitForBackground() override {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_background.empty() && !m_busy; });
+    }
+
     // Runs main-queue work on the calling thread until both queues are empty and idle.
     void settle() {
+        m_watches.runReady();
         for (;;) {
             Work next;
             {
@@ -84,6 +96,7 @@ private:
     std::deque<Work> m_background;
     bool m_busy = false;
     bool m_stopping = false;
+    platform::ReadableWatches m_watches;
     std::thread m_worker;
 };
 

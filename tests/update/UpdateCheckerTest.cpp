@@ -1,8 +1,10 @@
 #include "update/UpdateChecker.h"
 
-#include "UpdateFakes.h"
-#include "platform/ManualDispatch.h"
-#include "platform/MemoryPreferences.h"
+#include "FakeClock.h"
+#include "FakeDesktop.h"
+#include "FakeHttpClient.h"
+#include "platform/sim/ManualDispatch.h"
+#include "platform/sim/MemoryPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +16,10 @@
 namespace velmora::core {
 namespace {
 
+using test::FakeAlerts;
 using test::FakeClock;
-using test::RecordingAlerts;
-using test::RecordingWorkspace;
-using test::ScriptedHttpClient;
+using test::FakeHttpClient;
+using test::FakeWorkspace;
 
 constexpr double launchTime = 1'800'000'000;
 constexpr double hour = 3600;
@@ -46,10 +48,10 @@ struct CheckerFixture {
 
     platform::MemoryPreferences preferences;
     FakeClock clock;
-    ScriptedHttpClient http;
+    FakeHttpClient http;
     platform::ManualDispatch dispatch;
-    RecordingAlerts alerts;
-    RecordingWorkspace workspace;
+    FakeAlerts alerts{1};
+    FakeWorkspace workspace;
     std::unique_ptr<UpdateChecker> checker;
 };
 
@@ -201,7 +203,7 @@ TEST(UpdateCheckerAlert, DownloadOpensOnlyWebPages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.downloadURL);
         CheckerFixture f;
-        f.alerts.answerWith(c.answer);
+        f.alerts.answer = c.answer;
         f.checker->showUpdateAlert({"1.3", 1, c.downloadURL, "Notes"});
         ASSERT_EQ(f.alerts.shown.size(), 1U);
         EXPECT_EQ(f.workspace.opened,

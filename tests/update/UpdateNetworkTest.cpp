@@ -1,13 +1,15 @@
 // The update check end to end: the real checker and HTTPS client against a server on
 // 127.0.0.1 whose certificate is made for the run and trusted by the test's client only.
+#include "FakeClock.h"
+#include "FakeDesktop.h"
+#include "FakeHttpClient.h"
 #include "HttpsTestServer.h"
 #include "ObservedHttpClient.h"
 #include "TempDir.h"
 #include "TestCertificates.h"
-#include "UpdateFakes.h"
-#include "platform/ManualDispatch.h"
-#include "platform/MemoryPreferences.h"
 #include "platform/qt/QtHttpClient.h"
+#include "platform/sim/ManualDispatch.h"
+#include "platform/sim/MemoryPreferences.h"
 #include "update/UpdateChecker.h"
 
 #include <QCoreApplication>
@@ -96,8 +98,8 @@ private:
     FakeClock m_clock{1'800'000'000};
     ObservedHttpClient m_observed;
     platform::ManualDispatch m_dispatch;
-    RecordingAlerts m_alerts;
-    RecordingWorkspace m_workspace;
+    FakeAlerts m_alerts{1};
+    FakeWorkspace m_workspace;
     core::UpdateChecker m_checker;
 };
 

@@ -105,11 +105,12 @@ QImage composite(QWidget& window, QWidget* sheet, std::initializer_list<QWidget*
 ScreenshotStudio::ScreenshotStudio(Appearance appearance, QDir output)
     : m_appearance(appearance)
     , m_output(std::move(output))
-    , m_hidUtil(m_runner, m_console, "hidutil")
     , m_session({.recordsDeliveries = false})
-    , m_store(m_preferences, m_dispatch, m_hidUtil, m_console)
-    , m_tapManager(m_session, m_store, m_console)
+    , m_engine({m_preferences, m_dispatch, m_runner, m_console, m_session, "hidutil"})
+    , m_store(m_engine.store())
+    , m_tapManager(m_engine.tapManager())
     , m_bundle{"com.user.Velmora", "1.0", "1"} {
+    m_loginItem.enabled = true;
     QApplication::setPalette(paletteFor(appearance));
     m_tapManager.start();
     m_listView = new ui::MappingListView(m_store, m_tapManager, m_session, m_dispatch,

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "FakeDesktop.h"
+#include "FakeProcessRunner.h"
+#include "RecordingConsole.h"
 #include "editor/ShellActions.h"
-#include "interception/EventTapManager.h"
+#include "engine/Engine.h"
 #include "platform/BundleInfo.h"
-#include "platform/LoginItem.h"
-#include "platform/ManualDispatch.h"
-#include "platform/MemoryPreferences.h"
-#include "platform/SystemClock.h"
+#include "platform/posix/SystemClock.h"
+#include "platform/sim/ManualDispatch.h"
+#include "platform/sim/MemoryPreferences.h"
 #include "platform/sim/Session.h"
-#include "store/HIDUtil.h"
-#include "store/MappingStore.h"
 
 #include <QDir>
 #include <QImage>
@@ -58,39 +58,19 @@ private:
     void settle();
     bool save(const QImage& image, const QString& state);
 
-    class QuietConsole : public platform::Console {
-    public:
-        void line(std::string_view) override {}
-    };
-    class StaticLoginItem : public platform::LoginItem {
-    public:
-        bool isEnabled() const override { return m_enabled; }
-        bool registerItem(std::string&) override { return m_enabled = true; }
-        bool unregisterItem(std::string&) override { return !(m_enabled = false); }
-
-    private:
-        bool m_enabled = true;
-    };
-    class InstantHidutil : public platform::ProcessRunner {
-    public:
-        platform::ProcessOutput run(const std::string&, const std::vector<std::string>&) override {
-            return {true, {}, {}};
-        }
-    };
-
     Appearance m_appearance;
     QDir m_output;
-    QuietConsole m_console;
-    InstantHidutil m_runner;
+    test::RecordingConsole m_console;
+    test::FakeProcessRunner m_runner;
     platform::MemoryPreferences m_preferences;
     platform::ManualDispatch m_dispatch;
     platform::SystemClock m_clock;
-    core::HIDUtil m_hidUtil;
     sim::Session m_session;
-    core::MappingStore m_store;
-    core::EventTapManager m_tapManager;
+    core::Engine m_engine;
+    core::MappingStore& m_store;
+    core::EventTapManager& m_tapManager;
     platform::BundleInfo m_bundle;
-    StaticLoginItem m_loginItem;
+    test::FakeLoginItem m_loginItem;
     ui::MappingListView* m_listView = nullptr;
     std::unique_ptr<QWidget> m_configWindow;
 };

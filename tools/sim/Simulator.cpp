@@ -1,26 +1,17 @@
 #include "Simulator.h"
 
 #include "debugger/EventCapturer.h"
-#include "interception/EventTapManager.h"
-#include "platform/ManualDispatch.h"
-#include "platform/MemoryPreferences.h"
+#include "engine/Engine.h"
 #include "platform/posix/PosixProcessRunner.h"
+#include "platform/posix/SystemClock.h"
+#include "platform/sim/ManualDispatch.h"
+#include "platform/sim/MemoryPreferences.h"
 #include "platform/sim/Session.h"
-#include "store/MappingStore.h"
 
-#include <chrono>
 #include <memory>
 
 namespace velmora::simtool {
 namespace {
-
-class SystemClock : public platform::Clock {
-public:
-    double now() const override {
-        const auto since = std::chrono::system_clock::now().time_since_epoch();
-        return std::chrono::duration<double>(since).count();
-    }
-};
 
 void perform(sim::Session& session, const ScriptStep& step) {
     using Action = ScriptStep::Action;
@@ -68,22 +59,21 @@ void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep
     }
     platform::ManualDispatch dispatch;
     platform::PosixProcessRunner runner;
-    const core::HIDUtil hidUtil(runner, console, options.hidutilPath);
-    core::MappingStore store(preferences, dispatch, hidUtil, console);
-    dispatch.drainAll(); // a stale remapping from the seeded state is cleared before the start
-
     sim::Session session({.hidStateFile = options.hidStateFile});
     session.setApplicationObserver([&console](const sim::Delivery& delivery) {
         console.line(describeDelivery(delivery.event));
     });
-    core::EventTapManager tapManager(session, store, console);
+    core::Engine engine({preferences, dispatch, runner, console, session, options.hidutilPath});
+    dispatch.drainAll(); // a stale remapping from the seeded state is cleared before the start
+    core::MappingStore& store = engine.store();
+    core::EventTapManager& tapManager = engine.tapManager();
 
     tapManager.start();
     dispatch.drainAll(); // the Caps Lock state is in force before the first key
 
     // Made after interception has started, so its tap is the newest: it sees each hardware
     // event before the interception tap does, and never the replacements, which carry the marker.
-    const SystemClock clock;
+    const platform::SystemClock clock;
     std::unique_ptr<core::EventCapturer> capturer;
     if (options.runsDebugger) {
         capturer = std::make_unique<core::EventCapturer>(

@@ -9,8 +9,8 @@
 // one "debug: " line per record; --debugger-raw does the same with the filter off.
 #include "BuildConfig.h"
 #include "Simulator.h"
-#include "platform/StdoutConsole.h"
 #include "platform/posix/ExecutablePath.h"
+#include "platform/posix/StdoutConsole.h"
 #include "platform/sim/HidStateFile.h"
 
 #include <fstream>

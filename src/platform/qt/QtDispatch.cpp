@@ -1,6 +1,8 @@
 #include "platform/qt/QtDispatch.h"
 
 #include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
 
 namespace velmora::platform {
 
@@ -18,6 +20,19 @@ void QtDispatch::mainAsync(Work work) {
 
 void QtDispatch::backgroundAsync(Work work) {
     m_background.start(std::move(work));
+}
+
+Subscription QtDispatch::watchReadable(int fd, Work onReadable) {
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &m_mainContext);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [work = std::move(onReadable)] { work(); });
+    // The work may end its own watch from inside the notifier's signal: it goes later.
+    return Subscription([watch = QPointer<QSocketNotifier>(notifier)] {
+        if (watch) {
+            watch->setEnabled(false);
+            watch->deleteLater();
+        }
+    });
 }
 
 void QtDispatch::waitForBackground() {

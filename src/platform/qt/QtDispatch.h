@@ -16,9 +16,8 @@ public:
 
     void mainAsync(Work work) override;
     void backgroundAsync(Work work) override;
-
-    // Blocks until the background queue is empty (used at exit).
-    void waitForBackground();
+    Subscription watchReadable(int fd, Work onReadable) override;
+    void waitForBackground() override;
 
 private:
     QObject m_mainContext;

@@ -19,8 +19,6 @@ public:
     bool sendToRunningInstance(const std::string& message) override;
     bool listen(std::function<void(const std::string& message)> onMessage) override;
 
-    const QString& serverName() const { return m_serverName; }
-
 private:
     void readMessage(class QLocalSocket* socket);
 

@@ -1,4 +1,4 @@
-#include "platform/StdoutConsole.h"
+#include "platform/posix/StdoutConsole.h"
 
 #include <cstdio>
 

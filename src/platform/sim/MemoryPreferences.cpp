@@ -1,4 +1,4 @@
-#include "platform/MemoryPreferences.h"
+#include "platform/sim/MemoryPreferences.h"
 
 namespace velmora::platform {
 

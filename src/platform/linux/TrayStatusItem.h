@@ -1,13 +1,13 @@
 #pragma once
 
-#include "shell/StatusItem.h"
+#include "platform/StatusItem.h"
 
 #include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <memory>
 
-namespace velmora::ui {
+namespace velmora::platform {
 
 // The status item on Linux: a tray icon. Clicking it opens its menu, as a menu-bar item does.
 class TrayStatusItem : public StatusItem {
@@ -21,12 +21,10 @@ public:
     void setRunningIcon(bool running) override;
     void setMenu(QMenu* menu) override;
 
-    QSystemTrayIcon* trayIcon() const { return m_icon.get(); }
-
 private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
     QPointer<QMenu> m_menu;
     bool m_running = false;
 };
 
-} // namespace velmora::ui
+} // namespace velmora::platform

@@ -1,4 +1,4 @@
-#include "shell/TrayStatusItem.h"
+#include "platform/linux/TrayStatusItem.h"
 
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -7,7 +7,7 @@
 #include <QCursor>
 #include <QMenu>
 
-namespace velmora::ui {
+namespace velmora::platform {
 namespace {
 
 // Monochrome and marked as a mask, so that a menu bar that tints its icons does so; trays that
@@ -16,7 +16,8 @@ QIcon statusIcon(bool running) {
     const QString name = running ? QStringLiteral("keyboard.fill") : QStringLiteral("keyboard");
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48}) {
-        icon.addPixmap(symbolPixmap(name, SystemColors::primaryLabel(qApp->palette()), size));
+        icon.addPixmap(
+            ui::symbolPixmap(name, ui::SystemColors::primaryLabel(qApp->palette()), size));
     }
     icon.setIsMask(true);
     return icon;
@@ -64,4 +65,4 @@ void TrayStatusItem::setMenu(QMenu* menu) {
     }
 }
 
-} // namespace velmora::ui
+} // namespace velmora::platform

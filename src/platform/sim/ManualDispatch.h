@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dispatch.h"
+#include "platform/posix/ReadableWatches.h"
 
 #include <cstddef>
 #include <deque>
@@ -14,6 +15,10 @@ class ManualDispatch : public Dispatch {
 public:
     void mainAsync(Work work) override;
     void backgroundAsync(Work work) override;
+    // Watched descriptors are polled (without waiting) each time the main queue is drained.
+    Subscription watchReadable(int fd, Work onReadable) override;
+    // Runs the background work queued so far on the calling thread.
+    void waitForBackground() override { drainBackground(); }
 
     // Each runs the work queued so far and whatever that work queues on the same queue.
     std::size_t drainMain();
@@ -30,6 +35,7 @@ private:
     mutable std::mutex m_mutex;
     std::deque<Work> m_main;
     std::deque<Work> m_background;
+    ReadableWatches m_watches;
 };
 
 } // namespace velmora::platform

@@ -2,10 +2,11 @@
 
 class QMenu;
 
-namespace velmora::ui {
+namespace velmora::platform {
 
 // The menu-bar item: shown or removed, its icon for the running or stopped state, and its
-// menu. On Linux a tray icon; on macOS the platform's status item.
+// menu. The menu is the shell's Qt menu; the item only presents it (a tray icon's context menu,
+// or the platform's native menu made from it).
 class StatusItem {
 public:
     virtual ~StatusItem() = default;
@@ -18,4 +19,4 @@ public:
     virtual void setMenu(QMenu* menu) = 0;
 };
 
-} // namespace velmora::ui
+} // namespace velmora::platform

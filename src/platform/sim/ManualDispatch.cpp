@@ -1,4 +1,4 @@
-#include "platform/ManualDispatch.h"
+#include "platform/sim/ManualDispatch.h"
 
 namespace velmora::platform {
 
@@ -10,6 +10,10 @@ void ManualDispatch::mainAsync(Work work) {
 void ManualDispatch::backgroundAsync(Work work) {
     const std::lock_guard lock(m_mutex);
     m_background.push_back(std::move(work));
+}
+
+Subscription ManualDispatch::watchReadable(int fd, Work onReadable) {
+    return m_watches.add(fd, std::move(onReadable));
 }
 
 std::size_t ManualDispatch::drain(std::deque<Work>& queue) {
@@ -30,7 +34,8 @@ std::size_t ManualDispatch::drain(std::deque<Work>& queue) {
 }
 
 std::size_t ManualDispatch::drainMain() {
-    return drain(m_main);
+    const std::size_t woken = m_watches.runReady();
+    return woken + drain(m_main);
 }
 
 std::size_t ManualDispatch::drainBackground() {

@@ -2,9 +2,12 @@
 
 #include "platform/Accessibility.h"
 #include "platform/Alerts.h"
+#include "platform/LoginItem.h"
+#include "platform/StatusItem.h"
 #include "platform/Workspace.h"
-#include "shell/StatusItem.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +23,12 @@ public:
     std::vector<bool> prompts; // one entry per question: whether it asked with the prompt
 };
 
+// Answers every alert with the button `answer` and keeps each alert shown.
 class FakeAlerts : public platform::Alerts {
 public:
+    FakeAlerts() = default;
+    explicit FakeAlerts(std::size_t button)
+        : answer(button) {}
     std::size_t runModal(const platform::Alert& alert) override {
         shown.push_back(alert);
         return answer;
@@ -39,7 +46,7 @@ public:
     std::vector<std::string> opened;
 };
 
-class FakeStatusItem : public ui::StatusItem {
+class FakeStatusItem : public platform::StatusItem {
 public:
     void show() override {
         shown = true;
@@ -54,6 +61,27 @@ public:
     int shows = 0;
     std::optional<bool> running;
     QMenu* menu = nullptr;
+};
+
+// A login item held in memory whose changes fail on demand.
+class FakeLoginItem : public platform::LoginItem {
+public:
+    bool isEnabled() const override { return enabled; }
+    bool registerItem(std::string& error) override { return change(true, error); }
+    bool unregisterItem(std::string& error) override { return change(false, error); }
+
+    bool enabled = false;
+    bool fails = false;
+
+private:
+    bool change(bool wanted, std::string& error) {
+        if (fails) {
+            error = "Operation not permitted";
+            return false;
+        }
+        enabled = wanted;
+        return true;
+    }
 };
 
 } // namespace velmora::test

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/Alerts.h"
-#include "platform/Clock.h"
 #include "platform/HttpClient.h"
-#include "platform/Workspace.h"
 
 #include <cstddef>
 #include <functional>
@@ -13,46 +10,8 @@
 
 namespace velmora::test {
 
-class FakeClock : public platform::Clock {
-public:
-    explicit FakeClock(double now)
-        : m_now(now) {}
-    double now() const override { return m_now; }
-
-private:
-    double m_now;
-};
-
-// Answers every alert with the scripted button and keeps each alert shown.
-class RecordingAlerts : public platform::Alerts {
-public:
-    explicit RecordingAlerts(std::size_t answer = 1)
-        : m_answer(answer) {}
-
-    std::size_t runModal(const platform::Alert& alert) override {
-        shown.push_back(alert);
-        return m_answer;
-    }
-    void answerWith(std::size_t answer) { m_answer = answer; }
-
-    std::vector<platform::Alert> shown;
-
-private:
-    std::size_t m_answer;
-};
-
-class RecordingWorkspace : public platform::Workspace {
-public:
-    bool openURL(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-
-    std::vector<std::string> opened;
-};
-
 // Keeps each request until the test answers it, on whatever thread the test chooses.
-class ScriptedHttpClient : public platform::HttpClient {
+class FakeHttpClient : public platform::HttpClient {
 public:
     struct Request {
         std::string url;
