@@ -26,6 +26,9 @@ struct EnginePorts {
 // The interception engine, assembled once: the hidutil runner, the mapping store (which loads
 // the list and queues the first Caps Lock refresh) and the tap manager over it. The program,
 // the simulator, the tests, the benchmarks and the fuzzers all build it this way.
+//
+// It also follows the session: a keyboard that appears gets the Caps Lock mapping of the HID
+// layer anew, and interception ended from the keyboard stops the tap manager.
 class Engine {
 public:
     explicit Engine(const EnginePorts& ports);
@@ -42,10 +45,14 @@ public:
     const EventTapManager& tapManager() const { return m_tapManager; }
 
 private:
+    void refreshForNewKeyboard();
+
     platform::Dispatch& m_dispatch;
     HIDUtil m_hidUtil;
     MappingStore m_store;
     EventTapManager m_tapManager;
+    platform::Subscription m_keyboardAdded;
+    platform::Subscription m_interrupted;
 };
 
 } // namespace velmora::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ChangeSignal.h"
 #include "platform/KeyEventRecord.h"
 
 #include <cstdint>
@@ -75,10 +76,28 @@ public:
     // Posts at the HID tap location: the event enters the stream ahead of every session tap.
     virtual void post(const KeyEventRecord& event) = 0;
 
+    // What the session tells besides events, on the main thread. The user ended interception
+    // from the keyboard itself (a platform's emergency way out): the taps no longer see events.
+    [[nodiscard]] Subscription observeInterruption(ChangeSignal::Observer observer) {
+        return m_interrupted.subscribe(std::move(observer));
+    }
+    // A keyboard appeared (plugged in, reconnected, woken): the HID layer's user key mapping
+    // may not be set on it yet.
+    [[nodiscard]] Subscription observeKeyboardAdded(ChangeSignal::Observer observer) {
+        return m_keyboardAdded.subscribe(std::move(observer));
+    }
+
 protected:
     template <typename Tag> friend class ServiceHandle;
     virtual void releaseTap(std::uint64_t id) = 0;
     virtual void releaseSource(std::uint64_t id) = 0;
+
+    void notifyInterrupted() const { m_interrupted.notify(); }
+    void notifyKeyboardAdded() const { m_keyboardAdded.notify(); }
+
+private:
+    ChangeSignal m_interrupted;
+    ChangeSignal m_keyboardAdded;
 };
 
 template <typename Tag> void ServiceHandle<Tag>::release() {

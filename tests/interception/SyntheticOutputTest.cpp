@@ -51,6 +51,28 @@ TEST_F(SyntheticOutputTest, CombinationFlagsAreExactlyTheModifierMasks) {
     }
 }
 
+// A platform may create events with the flags of the keys the user holds: a combination still
+// carries exactly its own, and a key target keeps what the platform gave it.
+TEST_F(SyntheticOutputTest, CombinationFlagsReplaceWhatThePlatformCreatedEventsCarry) {
+    session.setCreatedEventsCarryHeldFlags(true);
+    session.keyboard().press(model::rawValue(model::KeyCode::leftOption));
+    session.keyboard().press(model::rawValue(model::KeyCode::leftControl));
+    session.clearDelivered();
+    const std::pair<const char*, std::uint64_t> cases[] = {
+        {"a -> cmd+k", 0x100000},
+        {"a -> shift+ctrl+k", 0x60000},
+        {"a -> k", 0xC0000}, // the held option and control, as created
+    };
+    for (const auto& [notation, flags] : cases) {
+        session.clearDelivered();
+        output.performTargetAction(test::mapping(notation), true, true);
+        const auto events = posted();
+        ASSERT_EQ(events.size(), 2u) << notation;
+        EXPECT_EQ(events[0].flags, flags) << notation;
+        EXPECT_EQ(events[1].flags, flags) << notation;
+    }
+}
+
 TEST_F(SyntheticOutputTest, TapModePostsDownThenUpAndBlockPostsNothing) {
     output.performTargetAction(test::mapping("capsLock -> escape"), false, true);
     output.performTargetAction(test::mapping("capsLock -> cmd+k"), true, true);

@@ -67,6 +67,9 @@ std::optional<KeyEventRecord> Session::createKeyboardEvent(std::uint16_t keyCode
     KeyEventRecord event;
     event.type = keyDown ? platform::eventType::keyDown : platform::eventType::keyUp;
     event.keyCode = keyCode;
+    if (m_createdCarryHeldFlags) {
+        event.flags = m_keyboard.modifierFlags();
+    }
     return event;
 }
 

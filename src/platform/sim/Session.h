@@ -65,6 +65,12 @@ public:
     void setSystemEventConversionFails(bool fails) { m_conversionFails = fails; }
     // The system disables a tap (time-out or user input) and sends it the notice.
     void disableTap(std::uint64_t tapId, std::uint32_t noticeType);
+    // Created keyboard events start with the flags of the keys held on the hardware, as a
+    // platform may make them; off, they start with none.
+    void setCreatedEventsCarryHeldFlags(bool carry) { m_createdCarryHeldFlags = carry; }
+    // A keyboard appears; the user ends interception from the keyboard.
+    void addKeyboard() { notifyKeyboardAdded(); }
+    void interruptFromKeyboard() { notifyInterrupted(); }
 
     std::vector<TapState> taps() const; // newest first
     std::optional<std::uint64_t> newestTap(platform::TapOption option) const;
@@ -115,6 +121,7 @@ private:
     bool m_sourceCreationFails = false;
     bool m_eventCreationFails = false;
     bool m_conversionFails = false;
+    bool m_createdCarryHeldFlags = false;
     std::uint64_t m_nextId = 1;
     std::vector<Tap> m_taps; // head first
     std::vector<Source> m_sources;
