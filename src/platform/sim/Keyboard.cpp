@@ -1,7 +1,8 @@
 #include "platform/sim/Keyboard.h"
 
 #include "model/KeyCode.h"
-#include "platform/sim/Session.h"
+
+#include <utility>
 
 namespace velmora::sim {
 namespace {
@@ -83,7 +84,7 @@ void Keyboard::keyTransition(int logical, bool down, bool repeat) {
         event.isAutorepeat = repeat;
     }
     event.flags = modifierFlags() | platform::nonCoalescedFlag;
-    m_session.hardwareEvent(event);
+    m_sink(event);
 }
 
 void Keyboard::systemKey(int keyType, std::int64_t state) {
@@ -92,7 +93,7 @@ void Keyboard::systemKey(int keyType, std::int64_t state) {
     event.flags = modifierFlags() | static_cast<std::uint64_t>(state & 0xFF00);
     event.system = platform::SystemEventFields{
         platform::auxiliaryButtonSubtype, static_cast<std::int64_t>(keyType & 0xFF) << 16 | state};
-    m_session.hardwareEvent(event);
+    m_sink(event);
 }
 
 void Keyboard::pressSystemKey(int keyType) {

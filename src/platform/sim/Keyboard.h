@@ -1,21 +1,24 @@
 #pragma once
 
+#include "platform/KeyEventRecord.h"
 #include "platform/sim/HidLayer.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace velmora::sim {
 
-class Session;
-
-// The hardware keyboard: turns physical key transitions (macOS virtual key codes) into the
-// events the session sees, after the HID layer has applied its user key mapping.
+// The keyboard model: turns physical key transitions (macOS virtual key codes) into the events
+// a session sees, after the HID layer has applied its user key mapping, and hands each to the
+// sink: the simulated session's taps, or the device session's road to them.
 class Keyboard {
 public:
-    Keyboard(Session& session, HidLayer& hid)
-        : m_session(session)
+    using Sink = std::function<void(const platform::KeyEventRecord& event)>;
+
+    Keyboard(Sink sink, HidLayer& hid)
+        : m_sink(std::move(sink))
         , m_hid(hid) {}
 
     void press(int code);
@@ -34,7 +37,7 @@ private:
     void keyTransition(int logical, bool down, bool repeat);
     void systemKey(int keyType, std::int64_t state);
 
-    Session& m_session;
+    Sink m_sink;
     HidLayer& m_hid;
     bool m_capsLocked = false;
     std::array<bool, 256> m_heldModifiers{};

@@ -3,8 +3,8 @@
 #include "platform/EventServices.h"
 #include "platform/sim/HidLayer.h"
 #include "platform/sim/Keyboard.h"
+#include "platform/sim/TapChain.h"
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -19,24 +19,13 @@ struct SessionOptions {
     bool recordsDeliveries = true;
 };
 
-// One event that reached the applications, and whether a program posted it.
-struct Delivery {
-    platform::KeyEventRecord event;
-    bool posted = false;
-};
-
 // A simulated login session: hardware keyboard -> HID layer -> session taps (newest first) ->
 // applications. Posted events re-enter ahead of the session taps. Everything runs on the
 // calling (main) thread; events are processed one at a time, in order, so a callback that
 // posts never re-enters the taps.
 class Session : public platform::EventServices {
 public:
-    struct TapState {
-        std::uint64_t id = 0;
-        platform::TapOption option = platform::TapOption::defaultFilter;
-        bool isEnabled = false;
-        bool isInRunLoop = false;
-    };
+    using TapState = TapChain::TapState;
 
     explicit Session(SessionOptions options = {});
     ~Session() override;
@@ -72,8 +61,10 @@ public:
     void addKeyboard() { notifyKeyboardAdded(); }
     void interruptFromKeyboard() { notifyInterrupted(); }
 
-    std::vector<TapState> taps() const; // newest first
-    std::optional<std::uint64_t> newestTap(platform::TapOption option) const;
+    std::vector<TapState> taps() const { return m_chain.taps(); } // newest first
+    std::optional<std::uint64_t> newestTap(platform::TapOption option) const {
+        return m_chain.newestTap(option);
+    }
 
     // The hardware's entry into the pipeline (through the HID layer already).
     void hardwareEvent(const platform::KeyEventRecord& event);
@@ -90,30 +81,9 @@ protected:
     void releaseSource(std::uint64_t id) override;
 
 private:
-    struct Tap {
-        std::uint64_t id;
-        platform::TapOption option;
-        std::uint64_t mask;
-        platform::TapCallback callback;
-        void* userInfo;
-        bool enabled = false;
-    };
-    struct Source {
-        std::uint64_t id;
-        std::uint64_t tapId;
-        bool inRunLoop = false;
-    };
-    struct Pending {
-        platform::KeyEventRecord event;
-        bool posted = false;
-        std::optional<std::uint64_t> noticeFor; // a disable notice for this tap only
-    };
+    void deliver(const Delivery& delivery);
 
-    void enqueue(Pending item);
-    void process(const Pending& item);
-    bool receives(const Tap& tap, std::uint32_t type) const;
-    Tap* findTap(std::uint64_t id);
-
+    TapChain m_chain;
     HidLayer m_hid;
     Keyboard m_keyboard;
     bool m_trusted;
@@ -122,11 +92,6 @@ private:
     bool m_eventCreationFails = false;
     bool m_conversionFails = false;
     bool m_createdCarryHeldFlags = false;
-    std::uint64_t m_nextId = 1;
-    std::vector<Tap> m_taps; // head first
-    std::vector<Source> m_sources;
-    std::deque<Pending> m_queue;
-    bool m_processing = false;
     std::vector<Delivery> m_delivered;
     std::function<void(const Delivery&)> m_observer;
 };
