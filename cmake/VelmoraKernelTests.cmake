@@ -22,12 +22,17 @@ set(VELMORA_VM_SCRIPTS ${PROJECT_SOURCE_DIR}/scripts/vm CACHE INTERNAL "")
 
 function(_velmora_vm_find_tools missing_out)
   set(missing "")
-  foreach(tool qemu-system-x86_64 busybox cpio gzip xz apt-get apt-cache dpkg-deb modinfo readelf
-               strip timeout)
+  # Each tool with the Debian package it comes from.
+  foreach(entry qemu-system-x86_64:qemu-system-x86 busybox:busybox-static cpio:cpio gzip:gzip
+                xz:xz-utils apt-get:apt apt-cache:apt dpkg-deb:dpkg modinfo:kmod readelf:binutils
+                strip:binutils timeout:coreutils)
+    string(REPLACE ":" ";" entry ${entry})
+    list(GET entry 0 tool)
+    list(GET entry 1 package)
     string(MAKE_C_IDENTIFIER "VELMORA_VM_TOOL_${tool}" variable)
     find_program(${variable} ${tool} PATHS /usr/sbin /sbin)
     if(NOT ${variable})
-      list(APPEND missing ${tool})
+      list(APPEND missing "${tool} (${package})")
     endif()
   endforeach()
   if(VELMORA_VM_TOOL_busybox AND VELMORA_VM_TOOL_readelf)

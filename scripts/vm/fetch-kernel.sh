@@ -12,6 +12,8 @@
 # A file is replaced only when its content changes, so what is built from them is rebuilt only
 # after a new kernel. VELMORA_VM_KERNEL_PACKAGE names another meta-package to follow.
 set -euo pipefail
+# modinfo lives in sbin, which a user's PATH may leave out.
+export PATH=$PATH:/usr/sbin:/sbin
 
 if [ $# -lt 1 ]; then
   echo "usage: $0 OUT_DIR MODULE..." >&2

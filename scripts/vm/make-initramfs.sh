@@ -8,6 +8,8 @@
 # Modules load in the order given; a module's dependencies must come before it. A data file
 # lands at /velmora/DEST, next to the program (/velmora is where it runs).
 set -euo pipefail
+# modinfo lives in sbin, which a user's PATH may leave out.
+export PATH=$PATH:/usr/sbin:/sbin
 
 fail() {
   echo "make-initramfs: $*" >&2
