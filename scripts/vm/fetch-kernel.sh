@@ -85,10 +85,12 @@ decompress_kernel() {
 }
 
 # A module's dependencies must be fetched too; say which are missing rather than fail in the VM.
+# Module names are written with dashes or underscores alike.
 check_dependencies() {
-  local name=$1 ko=$2 dependency
+  local name=$1 ko=$2 fetched=" ${modules[*]} " dependency
+  fetched=${fetched//-/_}
   for dependency in $(modinfo -F depends "$ko" | tr ',' ' '); do
-    [[ " ${modules[*]} " == *" $dependency "* ]] ||
+    [[ $fetched == *" ${dependency//-/_} "* ]] ||
       fail "$name needs the module $dependency: add it to the modules the VM tests fetch"
   done
 }

@@ -19,7 +19,8 @@ exec </dev/console >/dev/console 2>&1
 # The host passes a fresh token on the kernel command line and trusts only a result line that
 # carries it, so nothing a test prints can pass for one.
 token=none
-for word in $(cat /proc/cmdline); do
+read -r cmdline </proc/cmdline
+for word in $cmdline; do
     case $word in velmora_run=*) token=${word#velmora_run=} ;; esac
 done
 
@@ -27,7 +28,7 @@ finish() {
     echo "velmora-vm: result $token $1"
     # A write to the console returns before the serial port has sent it; setting the port's
     # own settings again waits until everything queued is out (TCSADRAIN).
-    stty $(stty -g)
+    stty -F /dev/console "$(stty -F /dev/console -g)"
     poweroff -f
 }
 
@@ -42,7 +43,7 @@ set --
 while IFS= read -r argument; do
     set -- "$@" "$argument"
 done </velmora/command
-cd /velmora
+cd /velmora || finish 1
 echo "velmora-vm: running $*"
 "$@"
 finish $?

@@ -30,8 +30,9 @@ while [ $# -gt 0 ]; do
     *) fail "unknown option $1" ;;
   esac
 done
-[ -n "$output" ] && [ -n "$busybox" ] && [ -n "$init" ] && [ -n "$program" ] ||
+if [ -z "$output" ] || [ -z "$busybox" ] || [ -z "$init" ] || [ -z "$program" ]; then
   fail "--output, --busybox, --init and --program are required"
+fi
 
 # Nothing from the build machine's libraries is in the VM: every program must be static.
 require_static() {
@@ -48,11 +49,12 @@ module_name() {
 
 # Each module's dependencies (modinfo names them with dashes or underscores) must load first.
 check_module_order() {
-  local loaded=' ' ko name dependency
+  local loaded=' ' ko name dependencies dependency
   for ko in "${modules[@]}"; do
     [ -f "$ko" ] || fail "$ko does not exist"
     name=$(module_name "$ko")
-    for dependency in $(modinfo -F depends "$ko" | tr ',' ' '); do
+    dependencies=$(modinfo -F depends "$ko" 2>/dev/null) || fail "$ko is not a kernel module"
+    for dependency in ${dependencies//,/ }; do
       [[ $loaded == *" ${dependency//-/_} "* ]] ||
         fail "$name needs the module $dependency: add it before $name"
     done
