@@ -151,6 +151,7 @@ function(velmora_add_kernel_test name)
     set(ARG_TIMEOUT 180)
   endif()
 
+  # NoNetwork.cpp keeps glibc's resolver, and the linker's warning about it, out of the program.
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/kernel/NoNetwork.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   target_link_options(${name} PRIVATE -static)
