@@ -73,11 +73,11 @@ constexpr auto linuxCodeByKey = indexByCode<virtualCodeCount>({keyRows});
 constexpr auto systemKeyByLinuxCode = indexByLinuxCode<linuxCodeCount>({systemKeyRows});
 constexpr auto linuxCodeBySystemKey = indexByCode<keyTypeCount>({systemKeyRows});
 
-// Physical keys: the vocabulary first, then the keys outside it. Should two Linux codes ever give
-// one virtual code, Linux -> virtual converts both as before, and virtual -> Linux goes back to the
-// first row, which the tables keep for the key's natural place. None do today: the keypad's Clear
-// key is KEY_NUMLOCK alone (the kernel's code for the usage "Num Lock and Clear"), and Keypad
-// Enter is KEY_KPENTER alone, apart from Return's KEY_ENTER.
+// Physical keys: the vocabulary first, then the keys outside it. Where two Linux codes give one
+// virtual code, each still converts to it (a Linux code keeps its meaning), and the virtual code
+// goes back to the first of them, so a key's natural Linux code is the one listed first. None
+// share one today: the keypad's Clear key is KEY_NUMLOCK alone (the kernel's code for the usage
+// "Num Lock and Clear"), and Keypad Enter (KEY_KPENTER) and Return (KEY_ENTER) stay two keys.
 constexpr auto physicalByLinuxCode =
     indexByLinuxCode<linuxCodeCount>({keyRows, keysOutsideTheVocabulary});
 constexpr auto linuxCodeByPhysical =
