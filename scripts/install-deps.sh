@@ -15,6 +15,9 @@ packages=(
   # The performance and memory report: peak memory of a run, and the report's formatter.
   time python3
   fonts-dejavu-core
+  # Tests on a real kernel: a VM (qemu, TCG) booting Debian's kernel package from an initramfs of
+  # busybox and static test programs.
+  qemu-system-x86 busybox-static cpio kmod xz-utils libevdev-dev
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "model/SystemKeyID.h"
 
+#include "model/CodeIndex.h"
+
 #include <array>
 
 namespace velmora::model {
@@ -13,53 +15,37 @@ struct SystemKeyInfo {
 };
 
 constexpr std::array<SystemKeyInfo, systemKeyCount> systemKeyTable{{
-    {SystemKeyID::volumeUp, "volumeUp", "Volume Up", "🔊"},
-    {SystemKeyID::volumeDown, "volumeDown", "Volume Down", "🔉"},
-    {SystemKeyID::brightnessUp, "brightnessUp", "Brightness Up", "🔆"},
-    {SystemKeyID::brightnessDown, "brightnessDown", "Brightness Down", "🔅"},
-    {SystemKeyID::missionControl, "missionControl", "Mission Control", "⌃↑"},
-    {SystemKeyID::keyboardBacklightDown, "keyboardBacklightDown", "Keyboard Backlight Down",
-     "⌨️-"},
-    {SystemKeyID::keyboardBacklightUp, "keyboardBacklightUp", "Keyboard Backlight Up", "⌨️+"},
-    {SystemKeyID::mute, "mute", "Mute", "🔇"},
-    {SystemKeyID::playPause, "playPause", "Play/Pause", "⏯"},
-    {SystemKeyID::nextTrack, "nextTrack", "Next Track", "⏭"},
-    {SystemKeyID::previousTrack, "previousTrack", "Previous Track", "⏮"},
-    {SystemKeyID::launchpad, "launchpad", "Launchpad", "🚀"},
+#define VELMORA_SYSTEM_KEY(name, keyType, displayName, symbol, ...)                                \
+    {SystemKeyID::name, #name, displayName, symbol},
+#include "model/SystemKeys.def"
 }};
 
-constexpr std::array<SystemKeyID, systemKeyCount> makeAllSystemKeys() {
-    std::array<SystemKeyID, systemKeyCount> keys{};
-    for (std::size_t row = 0; row < systemKeyTable.size(); ++row) {
-        keys[row] = systemKeyTable[row].key;
-    }
-    return keys;
-}
+constexpr std::size_t keyTypeCount =
+    indexSizeOf(systemKeyTable, [](const SystemKeyInfo& row) { return rawValue(row.key); });
 
-constexpr auto allKeys = makeAllSystemKeys();
+// Key type -> row of systemKeyTable.
+constexpr auto rowByKeyType = [] {
+    CodeIndex<std::size_t, keyTypeCount> rows;
+    for (std::size_t row = 0; row < systemKeyTable.size(); ++row) {
+        rows.add(rawValue(systemKeyTable[row].key), row);
+    }
+    return rows;
+}();
 
 const SystemKeyInfo& info(SystemKeyID key) {
-    for (const SystemKeyInfo& row : systemKeyTable) {
-        if (row.key == key) {
-            return row;
-        }
-    }
-    return systemKeyTable.front(); // unreachable for a valid enumerator
+    // Every enumerator has a row; value_or keeps an out-of-range cast from reading past the table.
+    return systemKeyTable[rowByKeyType.find(rawValue(key)).value_or(0)];
 }
 
 } // namespace
 
 std::optional<SystemKeyID> systemKeyFromRaw(long long raw) {
-    for (const SystemKeyInfo& row : systemKeyTable) {
-        if (rawValue(row.key) == raw) {
-            return row.key;
-        }
-    }
-    return std::nullopt;
+    const auto row = rowByKeyType.find(raw);
+    return row ? std::optional(systemKeyTable[*row].key) : std::nullopt;
 }
 
 std::span<const SystemKeyID> allSystemKeys() {
-    return allKeys;
+    return detail::systemKeyCatalogue;
 }
 
 std::string_view displayName(SystemKeyID key) {
@@ -74,6 +60,7 @@ std::string_view caseName(SystemKeyID key) {
     return info(key).caseName;
 }
 
+// Scripts and test notation only; not on the path of a key event, so a scan is enough.
 std::optional<SystemKeyID> systemKeyFromCaseName(std::string_view name) {
     for (const SystemKeyInfo& row : systemKeyTable) {
         if (row.caseName == name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -9,21 +11,20 @@ namespace velmora::model {
 // Media and system keys, which arrive as system-defined events. The raw value is the key type
 // carried in bits 16-23 of the event's data1 word.
 enum class SystemKeyID : int {
-    volumeUp = 0,
-    volumeDown = 1,
-    brightnessUp = 2,
-    brightnessDown = 3,
-    missionControl = 4,
-    keyboardBacklightDown = 5,
-    keyboardBacklightUp = 6,
-    mute = 7,
-    playPause = 16,
-    nextTrack = 19,
-    previousTrack = 20,
-    launchpad = 131,
+#define VELMORA_SYSTEM_KEY(name, keyType, ...) name = keyType,
+#include "model/SystemKeys.def"
 };
 
-inline constexpr std::size_t systemKeyCount = 12;
+namespace detail {
+// Every system key in catalogue order, behind allSystemKeys(); here so that the count is a
+// constant.
+inline constexpr SystemKeyID systemKeyCatalogue[] = {
+#define VELMORA_SYSTEM_KEY(name, ...) SystemKeyID::name,
+#include "model/SystemKeys.def"
+};
+} // namespace detail
+
+inline constexpr std::size_t systemKeyCount = std::size(detail::systemKeyCatalogue);
 
 constexpr int rawValue(SystemKeyID key) {
     return static_cast<int>(key);

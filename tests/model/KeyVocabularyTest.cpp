@@ -1,3 +1,4 @@
+#include "model/HidUsage.h"
 #include "model/KeyCode.h"
 #include "model/SystemKeyID.h"
 
@@ -57,6 +58,38 @@ TEST(KeyCodeTest, NamesGlyphsAndFlags) {
         withFlag += modifierFlag(key).has_value();
     }
     EXPECT_EQ(withFlag, 10);
+}
+
+TEST(HidUsageTest, EveryUsageIsOnTheKeyboardPageAndConvertsBackToItsKey) {
+    std::set<std::uint64_t> seen;
+    for (const KeyCode key : allKeyCodes()) {
+        const auto usage = hidUsageValue(key);
+        if (!usage) {
+            continue;
+        }
+        EXPECT_EQ(*usage & ~0xFFULL, hidKeyboardPage) << caseName(key);
+        EXPECT_TRUE(seen.insert(*usage).second) << caseName(key) << " shares " << *usage;
+        EXPECT_EQ(keyCodeForHidUsage(*usage), key) << caseName(key);
+    }
+}
+
+TEST(HidUsageTest, OnlyKeyboardPageUsagesOfAKeyConvert) {
+    const std::pair<std::uint64_t, std::optional<KeyCode>> cases[] = {
+        {hidCapsLock, KeyCode::capsLock},
+        {hidF18, KeyCode::f18},
+        {0x700000004, KeyCode::a},            // the lowest key usage
+        {0x7000000E7, KeyCode::rightCommand}, // the highest
+        {0x7000000E8, std::nullopt},
+        {0x700000000, std::nullopt},
+        {0x700000003, std::nullopt},  // ErrorUndefined: a usage, but not a key
+        {0x700000139, std::nullopt},  // Caps Lock's id with a stray bit above it
+        {0xC000000E9, std::nullopt},  // Volume Increment on the consumer page
+        {0x39, std::nullopt},         // Caps Lock's id without its page
+        {0x1700000039, std::nullopt}, // and on another page
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(keyCodeForHidUsage(value), expected) << std::hex << value;
+    }
 }
 
 TEST(SystemKeyIDTest, ConstructionAcceptsOnlyTheTwelveKeyTypes) {

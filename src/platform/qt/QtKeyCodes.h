@@ -11,6 +11,8 @@ namespace velmora::platform {
 struct PhysicalKey {
     bool isSystemKey = false; // a media key: `code` is its key type
     int code = 0;             // otherwise the macOS virtual key code
+
+    bool operator==(const PhysicalKey&) const = default;
 };
 
 // By the native scan code (X11 key code, which follows the physical key whatever the layout),
