@@ -1,0 +1,314 @@
+#include "platform/linux/DeviceHub.h"
+
+#include "model/LinuxInput.h"
+#include "model/SystemKeyID.h"
+
+#include <algorithm>
+
+namespace velmora::devices {
+namespace {
+
+std::vector<int> vocabularyMediaKeyCodes() {
+    std::vector<int> codes;
+    for (const model::SystemKeyID key : model::allSystemKeys()) {
+        if (const auto code = model::linuxInputCode(key)) {
+            codes.push_back(*code);
+        }
+    }
+    return codes;
+}
+
+sim::HidLayer hidLayer(const std::optional<std::filesystem::path>& stateFile) {
+    return stateFile ? sim::HidLayer(*stateFile) : sim::HidLayer();
+}
+
+bool passesThrough(const InputEvent& event) {
+    switch (event.type) {
+    case EV_REL:
+    case EV_ABS:
+    case EV_SW:
+        return true;
+    case EV_MSC:
+        return event.code != MSC_SCAN; // the scan codes of keys belong to the keys
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+DeviceHub::DeviceHub(DeviceSystem& system, VirtualKeyboard& output,
+                     std::optional<std::filesystem::path> hidStateFile, Events events)
+    : m_system(system)
+    , m_output(output)
+    , m_events(std::move(events))
+    , m_hid(hidLayer(hidStateFile))
+    , m_keyboard(
+          [this](const platform::KeyEventRecord& event) {
+              if (m_fromGrabbed && m_events.route) {
+                  m_events.route(event);
+              }
+          },
+          m_hid)
+    , m_mediaKeyCodes(vocabularyMediaKeyCodes()) {}
+
+DeviceHub::~DeviceHub() {
+    releaseEverything();
+}
+
+void DeviceHub::rescan() {
+    const std::vector<std::string> present = m_system.listNodes();
+    const auto isPresent = [&](const std::string& node) {
+        return std::find(present.begin(), present.end(), node) != present.end();
+    };
+    for (std::size_t i = m_devices.size(); i-- > 0;) {
+        if (!isPresent(m_devices[i].input->info().node)) {
+            drop(i);
+        }
+    }
+    std::erase_if(m_ignored, [&](const std::string& node) { return !isPresent(node); });
+    for (const std::string& node : present) {
+        const bool known = m_ignored.contains(node) ||
+                           std::any_of(m_devices.begin(), m_devices.end(), [&](const Device& d) {
+                               return d.input->info().node == node;
+                           });
+        if (known) {
+            continue;
+        }
+        if (auto input = m_system.open(node)) {
+            if (deviceRole(input->info(), m_mediaKeyCodes, m_output.node()) ==
+                DeviceRole::ignored) {
+                m_ignored.insert(node);
+            } else {
+                add(std::move(input));
+            }
+        } // a node that cannot be opened yet (udev grants access a moment later) is tried again
+    }
+    m_scanned = true;
+}
+
+void DeviceHub::add(std::unique_ptr<InputDevice> input) {
+    applyLeds(*input);
+    m_devices.push_back(Device{.id = m_nextId++, .input = std::move(input)});
+    if (m_wanted && !m_interrupted) {
+        tryGrab(m_devices.back());
+    }
+    if (m_scanned && m_events.keyboardAdded) {
+        m_events.keyboardAdded();
+    }
+}
+
+void DeviceHub::drop(std::size_t index) {
+    Device& device = m_devices[index];
+    // Its keys cannot come up any more: they come up through the model, so nothing stays held.
+    m_fromGrabbed = device.grabbed;
+    for (const int code : device.input->keysDown()) {
+        if (!isButton(code)) {
+            toModel(code, keyValue::up);
+        }
+    }
+    m_fromGrabbed = false;
+    // The pass-through goes with it, and the kernel releases what that still holds.
+    m_devices.erase(m_devices.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+DeviceHub::Device* DeviceHub::find(std::uint64_t id) {
+    for (Device& device : m_devices) {
+        if (device.id == id) {
+            return &device;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<DeviceHub::Watch> DeviceHub::watches() const {
+    std::vector<Watch> list;
+    for (const Device& device : m_devices) {
+        list.push_back({device.input->fd(), device.id});
+    }
+    return list;
+}
+
+void DeviceHub::read(std::uint64_t id) {
+    for (;;) {
+        Device* device = find(id); // the chord or a callback may have changed the list
+        if (device == nullptr) {
+            return;
+        }
+        const InputDevice::Next next = device->input->next();
+        if (next.status == InputDevice::Read::gone) {
+            const auto at = static_cast<std::size_t>(device - m_devices.data());
+            drop(at);
+            return;
+        }
+        if (next.status == InputDevice::Read::nothingMore) {
+            if (m_wanted && !m_interrupted && !device->grabbed) {
+                tryGrab(*device);
+            }
+            return;
+        }
+        handle(*device, next.event);
+    }
+}
+
+void DeviceHub::handle(Device& device, const InputEvent& event) {
+    if (event.type == EV_KEY) {
+        handleKey(device, event.code, event.value);
+    } else if (event.type == EV_SYN && event.code == SYN_REPORT) {
+        if (!device.passFrame.empty() && device.passThrough) {
+            device.passThrough->writeFrame(device.passFrame);
+        }
+        device.passFrame.clear();
+    } else if (device.grabbed && passesThrough(event)) {
+        device.passFrame.push_back(event);
+    }
+}
+
+void DeviceHub::handleKey(Device& device, int code, std::int32_t value) {
+    const bool anyGrabbed = std::any_of(m_devices.begin(), m_devices.end(),
+                                        [](const Device& d) { return d.grabbed; });
+    if (m_chord.onKey(code, value) && anyGrabbed) {
+        interrupt(); // and the Escape that completed the chord goes nowhere
+        return;
+    }
+    if (isButton(code)) {
+        if (device.grabbed) {
+            device.passFrame.push_back({EV_KEY, static_cast<std::uint16_t>(code), value});
+            device.passHeld.set(static_cast<std::size_t>(code), value != keyValue::up);
+        }
+        return;
+    }
+    m_fromGrabbed = device.grabbed;
+    toModel(code, value);
+    m_fromGrabbed = false;
+}
+
+void DeviceHub::toModel(int code, std::int32_t value) {
+    if (const auto system = model::systemKeyFromLinuxInput(code)) {
+        const int type = model::rawValue(*system);
+        value == keyValue::up       ? m_keyboard.releaseSystemKey(type)
+        : value == keyValue::repeat ? m_keyboard.repeatSystemKey(type)
+                                    : m_keyboard.pressSystemKey(type);
+    } else if (const auto virtualCode = model::virtualKeyCodeFromLinuxInput(code)) {
+        value == keyValue::up       ? m_keyboard.release(*virtualCode)
+        : value == keyValue::repeat ? m_keyboard.autorepeat(*virtualCode)
+                                    : m_keyboard.press(*virtualCode);
+    } else if (m_fromGrabbed) {
+        m_output.passKey(code, value); // no model knows it: it passes as it came
+    }
+}
+
+void DeviceHub::tryGrab(Device& device) {
+    if (!device.input->keysDown().empty()) {
+        return; // a key held now would repeat forever: the grab waits for its release
+    }
+    if (!device.passThrough && hasPointerOrOtherControls(device.input->info())) {
+        device.passThrough = m_system.createPassThrough(device.input->info());
+        if (!device.passThrough) {
+            return; // without a way on for its pointer, the device is better left alone
+        }
+    }
+    device.grabbed = device.input->setGrabbed(true);
+}
+
+void DeviceHub::ungrab(Device& device) {
+    std::vector<InputEvent> releases;
+    for (int code = 0; code < KEY_CNT; ++code) {
+        if (device.passHeld.test(static_cast<std::size_t>(code))) {
+            releases.push_back({EV_KEY, static_cast<std::uint16_t>(code), keyValue::up});
+        }
+    }
+    if (!releases.empty() && device.passThrough) {
+        device.passThrough->writeFrame(releases);
+    }
+    device.passHeld.reset();
+    device.passFrame.clear();
+    device.input->setGrabbed(false);
+    device.grabbed = false;
+}
+
+void DeviceHub::setGrabWanted(bool wanted) {
+    m_wanted = wanted;
+    if (!wanted) {
+        releaseAndUngrabAll();
+        return;
+    }
+    if (m_interrupted) {
+        return;
+    }
+    for (Device& device : m_devices) {
+        if (!device.grabbed) {
+            tryGrab(device);
+        }
+    }
+}
+
+void DeviceHub::acknowledgeInterruption(bool grabWanted) {
+    m_interrupted = false;
+    setGrabWanted(grabWanted);
+}
+
+void DeviceHub::releaseAndUngrabAll() {
+    m_output.releaseAll();
+    for (Device& device : m_devices) {
+        if (device.grabbed) {
+            ungrab(device);
+        }
+    }
+}
+
+void DeviceHub::releaseEverything() {
+    releaseAndUngrabAll();
+}
+
+void DeviceHub::interrupt() {
+    releaseAndUngrabAll();
+    m_interrupted = true;
+    if (m_events.interrupted) {
+        m_events.interrupted();
+    }
+}
+
+void DeviceHub::mirrorLedRequests() {
+    while (const auto request = m_output.nextLedRequest()) {
+        if (request->code >= LED_CNT) {
+            continue;
+        }
+        m_leds.set(request->code, request->value != 0);
+        m_ledsKnown.set(request->code);
+        for (Device& device : m_devices) {
+            if (device.input->info().leds.test(request->code)) {
+                device.input->setLed(request->code, request->value != 0);
+            }
+        }
+    }
+}
+
+void DeviceHub::applyLeds(InputDevice& device) const {
+    for (int code = 0; code < LED_CNT; ++code) {
+        const auto led = static_cast<std::size_t>(code);
+        if (m_ledsKnown.test(led) && device.info().leds.test(led)) {
+            device.setLed(code, m_leds.test(led));
+        }
+    }
+}
+
+std::vector<std::string> DeviceHub::grabbedNodes() const {
+    std::vector<std::string> list;
+    for (const Device& device : m_devices) {
+        if (device.grabbed) {
+            list.push_back(device.input->info().node);
+        }
+    }
+    return list;
+}
+
+std::vector<std::string> DeviceHub::nodes() const {
+    std::vector<std::string> list;
+    for (const Device& device : m_devices) {
+        list.push_back(device.input->info().node);
+    }
+    return list;
+}
+
+} // namespace velmora::devices

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/KeyEventRecord.h"
+#include "platform/linux/DeviceSelection.h"
+#include "platform/linux/DeviceSystem.h"
+#include "platform/linux/EmergencyChord.h"
+#include "platform/linux/VirtualKeyboard.h"
+#include "platform/sim/HidLayer.h"
+#include "platform/sim/Keyboard.h"
+
+#include <bitset>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmora::devices {
+
+// The hardware end of the device session: the keyboards and media-key devices of the machine,
+// their grabs, and the road of their keys into the HID layer and the keyboard model. What a
+// grabbed device sends besides keys goes out unchanged through a pass-through device of its own.
+//
+// It runs on one thread (the device reader's) and never waits; what it tells goes to `Events`.
+class DeviceHub {
+public:
+    struct Events {
+        // A model event of a grabbed device, for the taps.
+        std::function<void(const platform::KeyEventRecord& event)> route;
+        // A keyboard joined after the first scan.
+        std::function<void()> keyboardAdded;
+        // The emergency chord: every key and every grab has been released.
+        std::function<void()> interrupted;
+    };
+
+    DeviceHub(DeviceSystem& system, VirtualKeyboard& output,
+              std::optional<std::filesystem::path> hidStateFile, Events events);
+    ~DeviceHub();
+    DeviceHub(const DeviceHub&) = delete;
+    DeviceHub& operator=(const DeviceHub&) = delete;
+
+    // Opens the nodes that are new (or could not be opened before), drops those that went.
+    void rescan();
+    bool hasDevices() const { return !m_devices.empty(); }
+    struct Watch {
+        int fd;
+        std::uint64_t device;
+    };
+    std::vector<Watch> watches() const;
+    // Reads what the device has now; a device that went away is dropped.
+    void read(std::uint64_t device);
+
+    // Grabs follow: each device is grabbed once none of its keys is down; without, every key the
+    // virtual keyboard holds goes up, then every grab ends.
+    void setGrabWanted(bool wanted);
+    // After the chord the hub grabs nothing until its owner has taken note.
+    bool isInterrupted() const { return m_interrupted; }
+    void acknowledgeInterruption(bool grabWanted);
+    // The LEDs the desktop set on the virtual keyboard, onto the keyboards (those that join later
+    // get them too).
+    void mirrorLedRequests();
+    // Every key the virtual keyboard holds, then every button and grab.
+    void releaseEverything();
+
+    // What tests look at.
+    std::vector<std::string> grabbedNodes() const;
+    std::vector<std::string> nodes() const;
+
+private:
+    struct Device {
+        std::uint64_t id = 0;
+        std::unique_ptr<InputDevice> input;
+        bool grabbed = false;
+        std::unique_ptr<OutputDevice> passThrough;
+        std::vector<InputEvent> passFrame; // the pass-through's part of the report being read
+        std::bitset<KEY_CNT> passHeld;     // buttons held on the pass-through
+    };
+
+    void add(std::unique_ptr<InputDevice> input);
+    void drop(std::size_t index);
+    Device* find(std::uint64_t id);
+    void handle(Device& device, const InputEvent& event);
+    void handleKey(Device& device, int code, std::int32_t value);
+    void toModel(int code, std::int32_t value);
+    void tryGrab(Device& device);
+    void ungrab(Device& device);
+    void releaseAndUngrabAll();
+    void interrupt();
+    void applyLeds(InputDevice& device) const;
+
+    DeviceSystem& m_system;
+    VirtualKeyboard& m_output;
+    Events m_events;
+    sim::HidLayer m_hid;
+    sim::Keyboard m_keyboard;
+    EmergencyChord m_chord;
+    std::vector<int> m_mediaKeyCodes;
+    std::vector<Device> m_devices;
+    std::set<std::string> m_ignored; // opened once and found to be no keyboard
+    std::uint64_t m_nextId = 1;
+    bool m_scanned = false;
+    bool m_wanted = false;
+    bool m_interrupted = false;
+    bool m_fromGrabbed = false; // the key being read comes from a grabbed device
+    std::bitset<LED_CNT> m_leds;
+    std::bitset<LED_CNT> m_ledsKnown; // what the desktop has set since we began
+};
+
+} // namespace velmora::devices

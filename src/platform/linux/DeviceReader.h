@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/linux/DeviceHub.h"
+#include "platform/linux/MainHandoff.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace velmora::devices {
+
+// The device reader: a thread of its own that reads the devices, so that a busy main thread never
+// stops the keyboard. Each key event of a grabbed device goes to the main thread's taps through
+// the handoff; when no answer comes within the bound, it passes untouched, and so does every
+// event after it until the main thread has taken the disable notice (as the platform disables a
+// tap that times out).
+class DeviceReader {
+public:
+    struct Options {
+        std::optional<std::filesystem::path> hidStateFile;
+        std::chrono::milliseconds answerBound{1000};
+    };
+    // Told on the reader's thread; each only hands work to the main queue.
+    struct Notices {
+        std::function<void()> keyboardAdded;
+        std::function<void()> interrupted;
+        std::function<void()> stalled;
+    };
+
+    DeviceReader(DeviceSystem& system, VirtualKeyboard& output, MainHandoff& handoff,
+                 Options options, Notices notices);
+    // Stops the thread, which releases every key the virtual keyboard holds, then every grab.
+    ~DeviceReader();
+    DeviceReader(const DeviceReader&) = delete;
+    DeviceReader& operator=(const DeviceReader&) = delete;
+
+    // The first scan, on the calling thread; then the thread starts. False when no keyboard can
+    // be read (the thread does not start).
+    bool start();
+
+    // From the main thread; the reader applies them at once.
+    void setTapsLive(bool live);
+    void acknowledgeInterruption(bool live);
+    void endStall();
+
+private:
+    struct Control {
+        bool live = false;
+        bool acknowledge = false;
+        bool quit = false;
+    };
+
+    void run();
+    bool applyControl(); // false: quit
+    void route(const platform::KeyEventRecord& event);
+    void wake() const;
+
+    VirtualKeyboard& m_output;
+    MainHandoff& m_handoff;
+    Options m_options;
+    Notices m_notices;
+    DeviceSystem& m_system;
+    DeviceHub m_hub;
+    int m_wake[2] = {-1, -1};
+    std::mutex m_controlMutex;
+    Control m_control;
+    bool m_live = false; // the reader's own copy, taken when it applies the control
+    std::atomic<bool> m_stalled = false;
+    std::thread m_thread;
+};
+
+} // namespace velmora::devices
