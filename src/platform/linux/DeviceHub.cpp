@@ -165,8 +165,8 @@ void DeviceHub::handle(Device& device, const InputEvent& event) {
 }
 
 void DeviceHub::handleKey(Device& device, int code, std::int32_t value) {
-    const bool anyGrabbed = std::any_of(m_devices.begin(), m_devices.end(),
-                                        [](const Device& d) { return d.grabbed; });
+    const bool anyGrabbed =
+        std::any_of(m_devices.begin(), m_devices.end(), [](const Device& d) { return d.grabbed; });
     if (m_chord.onKey(code, value) && anyGrabbed) {
         interrupt(); // and the Escape that completed the chord goes nowhere
         return;

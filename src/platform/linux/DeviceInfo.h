@@ -1,9 +1,8 @@
 #pragma once
 
-#include <linux/input.h>
-
 #include <bitset>
 #include <cstdint>
+#include <linux/input.h>
 #include <string>
 #include <vector>
 

@@ -1,9 +1,8 @@
 #include "platform/linux/DeviceSelection.h"
 
-#include <linux/uinput.h>
-
 #include <algorithm>
 #include <array>
+#include <linux/uinput.h>
 
 namespace velmora::devices {
 namespace {
@@ -11,10 +10,10 @@ namespace {
 constexpr std::string_view passThroughPrefix = "Velmora pass-through of ";
 
 // A to Z in the kernel's order (the rows of a PC keyboard), and Enter.
-constexpr std::array keyboardKeys = {
-    KEY_Q, KEY_W, KEY_E, KEY_R, KEY_T, KEY_Y, KEY_U, KEY_I, KEY_O,    KEY_P,
-    KEY_A, KEY_S, KEY_D, KEY_F, KEY_G, KEY_H, KEY_J, KEY_K, KEY_L,    KEY_Z,
-    KEY_X, KEY_C, KEY_V, KEY_B, KEY_N, KEY_M, KEY_ENTER};
+constexpr std::array keyboardKeys = {KEY_Q, KEY_W, KEY_E, KEY_R, KEY_T, KEY_Y,    KEY_U,
+                                     KEY_I, KEY_O, KEY_P, KEY_A, KEY_S, KEY_D,    KEY_F,
+                                     KEY_G, KEY_H, KEY_J, KEY_K, KEY_L, KEY_Z,    KEY_X,
+                                     KEY_C, KEY_V, KEY_B, KEY_N, KEY_M, KEY_ENTER};
 
 } // namespace
 

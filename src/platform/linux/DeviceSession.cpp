@@ -38,10 +38,9 @@ bool DeviceSession::setUp() {
     auto reader = std::make_unique<DeviceReader>(
         m_system, *output, m_handoff,
         DeviceReader::Options{m_options.hidStateFile, m_options.answerBound},
-        DeviceReader::Notices{
-            .keyboardAdded = [this] { onMain(&DeviceSession::onKeyboardAdded); },
-            .interrupted = [this] { onMain(&DeviceSession::onInterrupted); },
-            .stalled = [this] { onMain(&DeviceSession::onStalled); }});
+        DeviceReader::Notices{.keyboardAdded = [this] { onMain(&DeviceSession::onKeyboardAdded); },
+                              .interrupted = [this] { onMain(&DeviceSession::onInterrupted); },
+                              .stalled = [this] { onMain(&DeviceSession::onStalled); }});
     if (!reader->start()) {
         return false;
     }

@@ -1,9 +1,8 @@
 #include "platform/linux/EvdevDevice.h"
 
-#include <libevdev/libevdev.h>
-
 #include <cerrno>
 #include <fcntl.h>
+#include <libevdev/libevdev.h>
 #include <unistd.h>
 
 namespace velmora::devices {

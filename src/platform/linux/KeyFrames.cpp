@@ -81,8 +81,8 @@ std::vector<InputEvent> KeyFrames::keyFrame(const platform::KeyEventRecord& even
     std::vector<InputEvent> frame = before;
     frame.push_back(*key);
     for (auto change = before.rbegin(); change != before.rend(); ++change) {
-        frame.push_back(keyEvent(change->code, change->value == keyValue::down ? keyValue::up
-                                                                               : keyValue::down));
+        frame.push_back(keyEvent(change->code,
+                                 change->value == keyValue::down ? keyValue::up : keyValue::down));
     }
     apply(*key);
     return frame;

@@ -26,8 +26,7 @@ MainHandoff::Outcome MainHandoff::deliver(const platform::KeyEventRecord& event,
     m_isAnswered = false;
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(m_fd, &one, sizeof one);
-    const bool done =
-        m_answered.wait_for(lock, bound, [this] { return m_isAnswered || m_closed; });
+    const bool done = m_answered.wait_for(lock, bound, [this] { return m_isAnswered || m_closed; });
     m_waiting.reset();
     ++m_ticket; // an answer still on its way belongs to no waiting event
     if (m_closed) {

@@ -1,12 +1,11 @@
 #include "platform/linux/NodeWatcher.h"
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <sys/inotify.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace velmora::devices {
 namespace {
@@ -33,9 +32,9 @@ long eventNumber(std::string_view name) {
 NodeWatcher::NodeWatcher(std::filesystem::path folder)
     : m_folder(std::move(folder))
     , m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (m_fd >= 0 && ::inotify_add_watch(m_fd, m_folder.c_str(),
-                                         IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO |
-                                             IN_MOVED_FROM) < 0) {
+    if (m_fd >= 0 &&
+        ::inotify_add_watch(m_fd, m_folder.c_str(),
+                            IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
         ::close(m_fd);
         m_fd = -1;
     }
@@ -80,8 +79,8 @@ bool NodeWatcher::takeChanges() {
             std::memcpy(&notice, buffer + offset, sizeof notice);
             const std::string_view name(buffer + offset + sizeof notice,
                                         ::strnlen(buffer + offset + sizeof notice, notice.len));
-            concernsNode = concernsNode || (notice.mask & IN_Q_OVERFLOW) != 0 ||
-                           eventNumber(name) >= 0;
+            concernsNode =
+                concernsNode || (notice.mask & IN_Q_OVERFLOW) != 0 || eventNumber(name) >= 0;
             offset += static_cast<ssize_t>(sizeof notice + notice.len);
         }
     }

@@ -2,10 +2,9 @@
 
 #include "platform/linux/DeviceSelection.h"
 
+#include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace velmora::devices {
