@@ -117,6 +117,7 @@ public:
     std::shared_ptr<FakeOutput> keyboard() const;
     std::shared_ptr<FakeOutput> passThrough(const std::string& name) const;
     OperationLog& log() { return m_log; }
+    const OperationLog& log() const { return m_log; }
 
     std::vector<std::string> listNodes() override;
     std::unique_ptr<devices::InputDevice> open(const std::string& node) override;
