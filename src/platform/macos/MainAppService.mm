@@ -8,7 +8,8 @@ namespace {
 
 bool succeeded(BOOL done, NSError* failure, std::string& error) {
     if (!done) {
-        error = failure.localizedDescription.UTF8String ?: "";
+        const char* description = failure.localizedDescription.UTF8String;
+        error = description != nullptr ? description : "";
     }
     return done;
 }

@@ -7,8 +7,10 @@
 namespace velmora::platform::mac {
 namespace {
 
+// Text that is not UTF-8 shows as nothing rather than ending the alert.
 NSString* text(const std::string& utf8) {
-    return [NSString stringWithUTF8String:utf8.c_str()] ?: @"";
+    NSString* converted = [NSString stringWithUTF8String:utf8.c_str()];
+    return converted != nil ? converted : @"";
 }
 
 } // namespace

@@ -32,7 +32,7 @@ void NativeStatusBar::setSymbol(const std::string& symbolName) {
     NSImage* image =
         [NSImage imageWithSystemSymbolName:[NSString stringWithUTF8String:symbolName.c_str()]
                   accessibilityDescription:@"Velmora"];
-    image.template = YES;
+    [image setTemplate:YES]; // `template` is a C++ keyword: no dot syntax here
     m_item->item.button.image = image;
 }
 
