@@ -21,13 +21,12 @@ InstanceLock::State InstanceLock::acquire() {
     if (isHeld()) {
         return State::held;
     }
+    // Another launch may be making the folder at this very moment: one that exists will do.
     const std::filesystem::path folder = m_file.parent_path();
     std::error_code error;
-    if (!std::filesystem::exists(folder, error)) {
-        std::filesystem::create_directories(folder.parent_path(), error);
-        if (::mkdir(folder.c_str(), 0700) != 0) {
-            return State::unavailable;
-        }
+    std::filesystem::create_directories(folder.parent_path(), error);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return State::unavailable;
     }
     const int fd = ::open(m_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
