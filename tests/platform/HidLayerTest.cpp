@@ -1,6 +1,7 @@
 #include "platform/sim/HidLayer.h"
 
 #include "TempDir.h"
+#include "platform/posix/FileTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
     struct timespec modificationTime() const {
         struct stat info {};
         EXPECT_EQ(::stat(state.path().c_str(), &info), 0);
-        return info.st_mtim;
+        return platform::modificationTime(info);
     }
 
     test::TempDir dir;

@@ -2,9 +2,12 @@
 // the list, interception starts and stops and queue drains, in any order, through the simulated
 // session with the real store, tap manager and hidutil stand-in.
 //
-//   VELMORA_SOAK_SEED=N     replays a run (the seed is printed at the start of every run)
-//   VELMORA_SOAK_STEPS=N    the number of steps (default 3000)
-//   VELMORA_SOAK_SECONDS=S  the time after which a run ends early (default 4)
+// Every run does the same work whatever the machine's speed: a fixed number of steps from each of
+// a fixed set of seeds, and from one fresh seed, printed with how to replay it.
+//
+//   VELMORA_SOAK_SEED=N     the fresh run's seed instead of a random one, to replay a failure
+//   VELMORA_SOAK_STEPS=N    more steps for every run, for a long soak (fewer than 3000 are not
+//                           taken: the default run must not get weaker)
 #include "EngineHarness.h"
 #include "ReferenceModel.h"
 #include "SoakStream.h"
@@ -12,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
@@ -108,22 +111,19 @@ public:
         m_headTap.reinstall();
     }
 
-    // Runs until `steps` are done or `budget` has passed; returns the steps done.
-    std::size_t run(std::size_t steps, std::chrono::steady_clock::duration budget) {
-        const auto deadline = std::chrono::steady_clock::now() + budget;
-        std::size_t done = 0;
-        for (; done < steps && std::chrono::steady_clock::now() < deadline; ++done) {
+    // Runs `steps` steps, then lets go of everything; stops at the first step that fails.
+    void run(std::size_t steps) {
+        for (std::size_t done = 0; done < steps; ++done) {
             step(m_stream.next(m_model.mappings(), m_held, m_heldSystemKeys));
             if (::testing::Test::HasFailure()) {
                 reportHistory(done);
-                return done;
+                return;
             }
         }
         finish();
         if (::testing::Test::HasFailure()) {
-            reportHistory(done);
+            reportHistory(steps);
         }
-        return done;
     }
 
 private:
@@ -359,17 +359,44 @@ private:
     std::deque<std::string> m_history;
 };
 
-TEST(SoakTest, EngineAgreesWithTheReferenceModel) {
-    const std::uint64_t seed =
-        environmentNumber("VELMORA_SOAK_SEED").value_or(std::random_device{}());
-    const std::size_t steps = environmentNumber("VELMORA_SOAK_STEPS").value_or(3000);
-    const auto seconds = environmentNumber("VELMORA_SOAK_SECONDS").value_or(4);
-    std::cout << "Soak seed: " << seed << " (replay with VELMORA_SOAK_SEED=" << seed << ")"
+constexpr std::size_t defaultSteps = 3000;
+
+std::size_t stepsOfARun() {
+    return std::max<std::size_t>(defaultSteps, environmentNumber("VELMORA_SOAK_STEPS").value_or(0));
+}
+
+std::string currentTestFilter() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+}
+
+void soak(std::uint64_t seed, const std::string& replay) {
+    const std::size_t steps = stepsOfARun();
+    std::cout << "Soak seed " << seed << ", " << steps << " steps (replay with " << replay << ")"
               << std::endl;
-    SoakRun soak(seed);
-    const std::size_t done = soak.run(steps, std::chrono::seconds(seconds));
-    std::cout << "Soak ran " << done << " of " << steps << " steps" << std::endl;
-    EXPECT_GT(done, 0u);
+    SoakRun(seed).run(steps);
+}
+
+// The seeds every run covers, so that a run on a slow machine checks as much as one on a fast.
+constexpr std::uint64_t fixedSeeds[] = {1, 42, 2024, 987654321};
+
+class SoakFixedSeed : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(SoakFixedSeed, EngineAgreesWithTheReferenceModel) {
+    soak(GetParam(), currentTestFilter());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SoakFixedSeed, ::testing::ValuesIn(fixedSeeds),
+                         [](const ::testing::TestParamInfo<std::uint64_t>& info) {
+                             return "seed" + std::to_string(info.param);
+                         });
+
+// A fresh seed each run widens the ground over time; the printed seed replays a failure.
+TEST(SoakTest, RandomSeedAgreesWithTheReferenceModel) {
+    std::random_device random;
+    const std::uint64_t seed =
+        environmentNumber("VELMORA_SOAK_SEED").value_or(std::uint64_t{random()} << 32 | random());
+    soak(seed, "VELMORA_SOAK_SEED=" + std::to_string(seed) + " " + currentTestFilter());
 }
 
 } // namespace

@@ -18,6 +18,16 @@ protected:
         std::ofstream(dir / name) << text;
         return (dir / name).string();
     }
+    // The simulator through a shell that appends its exit status as "rc=N"; `streams` picks
+    // what the shell keeps of its output.
+    platform::ProcessOutput runWithStatus(const std::vector<std::string>& arguments,
+                                          const std::string& streams) {
+        std::string command = VELMORA_TEST_SIM;
+        for (const auto& argument : arguments) {
+            command += " '" + argument + "'";
+        }
+        return runner.run("/bin/sh", {"-c", command + " " + streams + "; echo \"rc=$?\""});
+    }
 
     TempDir dir;
     ScopedEnv state{"VELMORA_HID_STATE", (dir / "hid-state.json").string()};
@@ -55,15 +65,34 @@ TEST_F(SimulatorCommandTest, BadInputIsNamedAndNothingRuns) {
         {"t:a", "d:"},
     };
     for (const auto& arguments : bad) {
-        std::string command;
-        for (const auto& argument : arguments) {
-            command += " '" + argument + "'";
-        }
-        const auto result = runner.run("/bin/sh", {"-c", std::string(VELMORA_TEST_SIM) + command +
-                                                             " 2>&1 >/dev/null; echo \"rc=$?\""});
+        const std::string command = ::testing::PrintToString(arguments);
+        const auto result = runWithStatus(arguments, "2>&1 >/dev/null");
         EXPECT_NE(result.output.find("velmora-sim: "), std::string::npos) << command;
         EXPECT_NE(result.output.find("rc=2"), std::string::npos) << command << result.output;
         EXPECT_EQ(run(arguments).output.find("Event tap"), std::string::npos) << command;
+    }
+}
+
+// --help prints the usage on standard output, naming every option, and exits 0 without running
+// the engine, also after other arguments.
+TEST_F(SimulatorCommandTest, HelpPrintsTheUsageAndRunsNothing) {
+    const std::vector<std::string> asks[] = {
+        {"--help"},
+        {"-h"},
+        {"--caps-remapped", "t:a", "--help"},
+    };
+    const std::string options[] = {"--mappings FILE", "--caps-remapped", "--caps-direct",
+                                   "--hidutil PATH",  "--debugger",      "--debugger-raw",
+                                   "--help"};
+    for (const auto& arguments : asks) {
+        const std::string command = ::testing::PrintToString(arguments);
+        const std::string output = runWithStatus(arguments, "2>/dev/null").output;
+        EXPECT_TRUE(output.starts_with("usage: velmora-sim ")) << command << output;
+        EXPECT_TRUE(output.ends_with("\nrc=0\n")) << command << output;
+        EXPECT_EQ(output.find("Event tap"), std::string::npos) << command;
+        for (const auto& option : options) {
+            EXPECT_NE(output.find(option), std::string::npos) << command << " lacks " << option;
+        }
     }
 }
 

@@ -1,12 +1,5 @@
 // velmora-sim: runs Velmora's interception engine headless on the simulated keyboard session.
-//
-//   velmora-sim [--mappings FILE] [--caps-remapped] [--caps-direct] [--hidutil PATH]
-//               [--debugger | --debugger-raw] SCRIPT...
-//
-// SCRIPT tokens: d:KEY press, u:KEY release, r:KEY autorepeat, t:KEY press and release,
-// n:flags an empty flags-changed event, n:N a system-defined event of subtype N.
-// --debugger also runs the key event debugger's capturer with its noise filter on and prints
-// one "debug: " line per record; --debugger-raw does the same with the filter off.
+// Its command line is `usage` below, the text --help prints.
 #include "BuildConfig.h"
 #include "Simulator.h"
 #include "platform/posix/ExecutablePath.h"
@@ -16,11 +9,36 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
 using velmora::simtool::ScriptStep;
 using velmora::simtool::SimulatorOptions;
+
+constexpr std::string_view usage =
+    R"(usage: velmora-sim [--mappings FILE] [--caps-remapped] [--caps-direct] [--hidutil PATH]
+                   [--debugger | --debugger-raw] SCRIPT...
+       velmora-sim --help
+
+Runs Velmora's interception engine on the simulated keyboard session and prints each event
+that reaches the applications as "app: TYPE KEY FLAGS".
+
+  --mappings FILE   the stored mapping document to start from
+  --caps-remapped   start as an earlier run may have left it: Caps Lock remapped at the HID
+                    layer
+  --caps-direct     the same, with Caps Lock mapped directly there (not through F18)
+  --hidutil PATH    the hidutil tool to run instead of the stand-in
+  --debugger        also run the key event debugger's capturer with its noise filter on and
+                    print one "debug: " line per record
+  --debugger-raw    the same with the noise filter off
+  --help, -h        print this and exit
+
+SCRIPT tokens: d:KEY press, u:KEY release, r:KEY autorepeat, t:KEY press and release,
+n:flags an empty flags-changed event, n:N a system-defined event of subtype N. KEY is a key
+name (a, capsLock, leftShift), sys. and a media key name (sys.volumeUp), or a raw code (#10,
+sys.#8).
+)";
 
 constexpr int usageError = 2;
 
@@ -47,6 +65,10 @@ int main(int argc, char** argv) {
     std::vector<ScriptStep> script;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::cout << usage;
+            return 0;
+        }
         if (argument == "--mappings" || argument == "--hidutil") {
             if (i + 1 >= argc) {
                 return fail(argument + " needs a value");

@@ -1,6 +1,7 @@
 #include "platform/sim/HidLayer.h"
 
 #include "model/HidUsage.h"
+#include "platform/posix/FileTimes.h"
 
 #include <sys/stat.h>
 #include <time.h>
@@ -52,13 +53,14 @@ void HidLayer::reloadIfChanged() {
     }
     const FileStamp stamp{static_cast<std::uint64_t>(info.st_dev),
                           static_cast<std::uint64_t>(info.st_ino), info.st_size,
-                          info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+                          platform::modificationTime(info).tv_sec,
+                          platform::modificationTime(info).tv_nsec};
     if (m_loaded == stamp && !m_loadedRacily) {
         return;
     }
     m_mapping = m_file->read().value_or(UserKeyMapping{});
     m_loaded = stamp;
-    m_loadedRacily = changedJustNow(info.st_mtim);
+    m_loadedRacily = changedJustNow(platform::modificationTime(info));
 }
 
 } // namespace velmora::sim

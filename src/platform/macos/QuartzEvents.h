@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/KeyEventRecord.h"
+
+#include <CoreGraphics/CoreGraphics.h>
+#include <cstdint>
+#include <optional>
+
+namespace velmora::platform::mac {
+
+// Subtype and data1 of a system-defined event, read through AppKit; none when AppKit cannot
+// convert the event. Injected so the event services stay free of Objective-C.
+using SystemEventReader = std::optional<SystemEventFields> (*)(CGEventRef event);
+
+// The record of one event as a tap receives it. The disabled notices carry only their type;
+// subtype and data1 are read for system-defined events only, as AppKit raises for the others.
+KeyEventRecord readEvent(std::uint32_t type, CGEventRef event, SystemEventReader readSystem);
+
+// A keyboard event with the record's key, direction, flags (all of them replaced) and user
+// data; none when the platform cannot create it.
+CGEventRef createKeyboardEvent(const KeyEventRecord& record);
+
+} // namespace velmora::platform::mac
