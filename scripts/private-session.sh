@@ -5,7 +5,8 @@
 # test suite's offscreen one) would keep it off that display, and a desktop's session bus would
 # hand its status item to the desktop's own tray instead of the script's tray host.
 #   private_session   sets $work and exports HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and
-#                     VELMORA_HID_STATE under it, and QT_QPA_PLATFORM=xcb
+#                     VELMORA_HID_STATE under it, and VELMORA_SESSION=simulated: the program
+#                     intercepts the keys of its own windows, never the machine's keyboards, and QT_QPA_PLATFORM=xcb
 private_session() {
   work=$(mktemp -d)
   trap private_session_end EXIT
@@ -13,6 +14,7 @@ private_session() {
   chmod 700 "$work/run"
   export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
   export VELMORA_HID_STATE="$work/hid-state.json"
+  export VELMORA_SESSION=simulated
   export QT_QPA_PLATFORM=xcb
   unset VELMORA_SIM_UNTRUSTED VELMORA_HIDUTIL_FAIL DBUS_SESSION_BUS_ADDRESS
 }

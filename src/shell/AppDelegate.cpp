@@ -132,6 +132,10 @@ void AppDelegate::requestAccessibilityPermission() {
 }
 
 void AppDelegate::showAccessibilityAlert() {
+    if (const auto own = m_services.accessibility.trustAlert()) {
+        m_services.alerts.runModal(*own); // it explains the platform's own way; nothing to open
+        return;
+    }
     const platform::Alert alert{"Accessibility Permission Required",
                                 accessibilityExplanation().toStdString(),
                                 platform::Alert::Style::warning,

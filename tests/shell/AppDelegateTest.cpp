@@ -83,6 +83,19 @@ TEST_F(AppDelegateTest, UntrustedLaunchAsksAndExplainsThenLeavesInterceptionOff)
     EXPECT_EQ(header()->text(), "Inactive");
 }
 
+TEST_F(AppDelegateTest, APlatformWithItsOwnWayToTrustShowsItsOwnAlertAndOpensNothing) {
+    accessibility.trusted = false;
+    accessibility.ownAlert = platform::Alert{
+        "Keyboard Access Required", "Install the rule.", platform::Alert::Style::warning, {"OK"}};
+    alerts.answer = 0;
+    launch();
+    EXPECT_FALSE(harness.tapManager->isRunning());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown.front().messageText, "Keyboard Access Required");
+    EXPECT_EQ(alerts.shown.front().buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(workspace.opened.empty());
+}
+
 TEST_F(AppDelegateTest, LaterOpensNothing) {
     accessibility.trusted = false;
     alerts.answer = 1;

@@ -19,8 +19,10 @@ public:
         prompts.push_back(prompt);
         return trusted;
     }
+    std::optional<platform::Alert> trustAlert() const override { return ownAlert; }
     bool trusted = true;
     std::vector<bool> prompts; // one entry per question: whether it asked with the prompt
+    std::optional<platform::Alert> ownAlert; // a platform with a way of its own to grant trust
 };
 
 // Answers every alert with the button `answer` and keeps each alert shown.

@@ -1,7 +1,11 @@
-// The adapters of the Linux desktop. Until the device session exists, the keyboard session is
-// the simulated one, fed from Velmora's own windows.
+// The adapters of the Linux desktop. The keyboard session is the device session (the machine's
+// keyboards through evdev and uinput), or with --simulated the simulated one, fed from Velmora's
+// own windows.
 #include "BuildConfig.h"
 #include "platform/Adapters.h"
+#include "platform/linux/DeviceAccessibility.h"
+#include "platform/linux/DeviceSession.h"
+#include "platform/linux/EvdevSystem.h"
 #include "platform/linux/TrayStatusItem.h"
 #include "platform/linux/XdgLoginItem.h"
 #include "platform/posix/ExecutablePath.h"
@@ -41,13 +45,57 @@ sim::SessionOptions sessionOptions() {
             .recordsDeliveries = false};
 }
 
+// The keyboard session with the trust it needs.
+class KeyboardSession {
+public:
+    virtual ~KeyboardSession() = default;
+    virtual EventServices& events() = 0;
+    virtual Accessibility& trust() = 0;
+};
+
+class SimulatedKeyboardSession final : public KeyboardSession {
+public:
+    SimulatedKeyboardSession()
+        : m_session(sessionOptions())
+        , m_accessibility(m_session)
+        , m_feed(m_session) {}
+    EventServices& events() override { return m_session; }
+    Accessibility& trust() override { return m_accessibility; }
+
+private:
+    sim::Session m_session;
+    sim::SimAccessibility m_accessibility;
+    KeyboardFeed m_feed;
+};
+
+// The HID layer reads the user key mapping where velmora-hidutil keeps it, as in the simulation.
+class DeviceKeyboardSession final : public KeyboardSession {
+public:
+    explicit DeviceKeyboardSession(Dispatch& dispatch)
+        : m_session(m_system, dispatch, {.hidStateFile = sim::HidStateFile::defaultPath()})
+        , m_accessibility(m_session) {}
+    EventServices& events() override { return m_session; }
+    Accessibility& trust() override { return m_accessibility; }
+
+private:
+    devices::EvdevSystem m_system;
+    devices::DeviceSession m_session;
+    devices::DeviceAccessibility m_accessibility;
+};
+
+std::unique_ptr<KeyboardSession> makeKeyboardSession(const LaunchOptions& options,
+                                                     Dispatch& dispatch) {
+    if (options.simulatedSession) {
+        return std::make_unique<SimulatedKeyboardSession>();
+    }
+    return std::make_unique<DeviceKeyboardSession>(dispatch);
+}
+
 class LinuxAdapters final : public Adapters {
 public:
-    LinuxAdapters()
+    explicit LinuxAdapters(const LaunchOptions& options)
         : m_preferences(preferencesFile())
-        , m_session(sessionOptions())
-        , m_accessibility(m_session)
-        , m_keyboardFeed(m_session)
+        , m_keyboard(makeKeyboardSession(options, m_dispatch))
         , m_loginItem(QCoreApplication::applicationFilePath())
         , m_termination(m_dispatch) {}
 
@@ -60,8 +108,8 @@ public:
                 .processRunner = m_runner,
                 .hidutilPath = resolveToolPath(build::hidutilPath).string(),
                 .clock = m_clock,
-                .eventServices = m_session,
-                .accessibility = m_accessibility,
+                .eventServices = m_keyboard->events(),
+                .accessibility = m_keyboard->trust(),
                 .httpClient = m_http,
                 .alerts = m_alerts,
                 .workspace = m_workspace,
@@ -76,9 +124,7 @@ private:
     QtDispatch m_dispatch;
     PosixProcessRunner m_runner;
     SystemClock m_clock;
-    sim::Session m_session;
-    sim::SimAccessibility m_accessibility;
-    KeyboardFeed m_keyboardFeed;
+    std::unique_ptr<KeyboardSession> m_keyboard;
     QtHttpClient m_http;
     QtAlerts m_alerts;
     QtWorkspace m_workspace;
@@ -93,8 +139,8 @@ std::unique_ptr<InstanceChannel> makeInstanceChannel() {
     return std::make_unique<QtInstanceChannel>(std::string(build::bundleIdentifier));
 }
 
-std::unique_ptr<Adapters> makeAdapters(const LaunchOptions& /*options*/) {
-    return std::make_unique<LinuxAdapters>();
+std::unique_ptr<Adapters> makeAdapters(const LaunchOptions& options) {
+    return std::make_unique<LinuxAdapters>(options);
 }
 
 } // namespace velmora::platform
