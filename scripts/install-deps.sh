@@ -1,6 +1,18 @@
 #!/usr/bin/env bash
-# Installs what Velmora needs to build, run and test, from Debian's packages only.
+# Installs what Velmora needs to build, run and test, from Debian's packages only, then the udev
+# rule that lets the device session read the keyboards and write /dev/uinput
+# (scripts/install-udev-rule.sh, which tells what it grants; where there is no udev it says so).
+#
+#   scripts/install-deps.sh [--no-udev-rule]   the flag leaves the rule out
 set -euo pipefail
+
+udev_rule=yes
+for argument in "$@"; do
+  case $argument in
+    --no-udev-rule) udev_rule=no ;;
+    *) echo "usage: scripts/install-deps.sh [--no-udev-rule]" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -15,24 +27,33 @@ packages=(
   # The performance and memory report: peak memory of a run, and the report's formatter.
   time python3
   fonts-dejavu-core
-  # Tests on a real kernel: a VM (qemu, TCG) booting Debian's kernel package from an initramfs of
-  # busybox and static test programs.
+  # The device session reads keyboards and writes uinput through libevdev. Tests on a real kernel:
+  # a VM (qemu, TCG) booting Debian's kernel package from an initramfs of busybox and static test
+  # programs (linked with libevdev's static library).
   qemu-system-x86 busybox-static cpio kmod xz-utils libevdev-dev
 )
-
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
 
 run_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
-echo "Installing: ${missing[*]}"
-run_as_root apt-get update -qq
-run_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+install_packages() {
+  local missing=() package
+  for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  run_as_root apt-get update -qq
+  run_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+}
+
+install_packages
+if [ "$udev_rule" = yes ]; then
+  "$(dirname "$0")/install-udev-rule.sh"
+fi
