@@ -63,6 +63,10 @@ TEST_F(SimulatorCommandTest, BadInputIsNamedAndNothingRuns) {
         {"--mappings"},
         {"--frobnicate"},
         {"t:a", "d:"},
+        // On the machine's keyboards no key is ever printed: no script, no debugger.
+        {"--devices", "t:a"},
+        {"--devices", "--debugger"},
+        {"--debugger-raw", "--devices"},
     };
     for (const auto& arguments : bad) {
         const std::string command = ::testing::PrintToString(arguments);
@@ -83,7 +87,7 @@ TEST_F(SimulatorCommandTest, HelpPrintsTheUsageAndRunsNothing) {
     };
     const std::string options[] = {"--mappings FILE", "--caps-remapped", "--caps-direct",
                                    "--hidutil PATH",  "--debugger",      "--debugger-raw",
-                                   "--help"};
+                                   "--devices",       "--help"};
     for (const auto& arguments : asks) {
         const std::string command = ::testing::PrintToString(arguments);
         const std::string output = runWithStatus(arguments, "2>/dev/null").output;

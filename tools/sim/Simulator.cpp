@@ -45,9 +45,7 @@ void perform(sim::Session& session, const ScriptStep& step) {
 
 } // namespace
 
-void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep>& script,
-                   platform::Console& console) {
-    platform::MemoryPreferences preferences;
+void seedPreferences(const SimulatorOptions& options, platform::Preferences& preferences) {
     if (options.mappingsDocument) {
         preferences.setData(core::MappingStore::userDefaultsKey, *options.mappingsDocument);
     }
@@ -57,6 +55,12 @@ void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep
     if (options.capsDirect) {
         preferences.setBoolean(core::MappingStore::hidRemapTypeKey, true);
     }
+}
+
+void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep>& script,
+                   platform::Console& console) {
+    platform::MemoryPreferences preferences;
+    seedPreferences(options, preferences);
     platform::ManualDispatch dispatch;
     platform::PosixProcessRunner runner;
     sim::Session session({.hidStateFile = options.hidStateFile});

@@ -2,6 +2,7 @@
 
 #include "Script.h"
 #include "platform/Console.h"
+#include "platform/Preferences.h"
 
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,9 @@ struct SimulatorOptions {
     bool runsDebugger = false;
     bool debuggerFiltersNoise = true;
 };
+
+// The stored state the options ask for, as an earlier run may have left it.
+void seedPreferences(const SimulatorOptions& options, platform::Preferences& preferences);
 
 // Runs the engine headless on a simulated session: the real store and tap manager, in-memory
 // preferences, the hidutil stand-in as a real process. Every line (the program's own and one

@@ -1,6 +1,8 @@
-// velmora-sim: runs Velmora's interception engine headless on the simulated keyboard session.
-// Its command line is `usage` below, the text --help prints.
+// velmora-sim: runs Velmora's interception engine headless on the simulated keyboard session, or
+// with --devices on the machine's keyboards. Its command line is `usage` below, the text --help
+// prints.
 #include "BuildConfig.h"
+#include "DeviceRun.h"
 #include "Simulator.h"
 #include "platform/posix/ExecutablePath.h"
 #include "platform/posix/StdoutConsole.h"
@@ -19,10 +21,16 @@ using velmora::simtool::SimulatorOptions;
 constexpr std::string_view usage =
     R"(usage: velmora-sim [--mappings FILE] [--caps-remapped] [--caps-direct] [--hidutil PATH]
                    [--debugger | --debugger-raw] SCRIPT...
+       velmora-sim --devices [--mappings FILE] [--caps-remapped] [--caps-direct] [--hidutil PATH]
        velmora-sim --help
 
 Runs Velmora's interception engine on the simulated keyboard session and prints each event
 that reaches the applications as "app: TYPE KEY FLAGS".
+
+With --devices it runs the engine on the machine's keyboards instead (Linux: the device
+session, which needs read access to the keyboards and write access to /dev/uinput), prints
+the engine's lines and never a key, and ends on SIGINT or SIGTERM. Both Shift keys and
+Escape end interception from the keyboard.
 
   --mappings FILE   the stored mapping document to start from
   --caps-remapped   start as an earlier run may have left it: Caps Lock remapped at the HID
@@ -32,6 +40,7 @@ that reaches the applications as "app: TYPE KEY FLAGS".
   --debugger        also run the key event debugger's capturer with its noise filter on and
                     print one "debug: " line per record
   --debugger-raw    the same with the noise filter off
+  --devices         the machine's keyboards instead of a script (no debugger)
   --help, -h        print this and exit
 
 SCRIPT tokens: d:KEY press, u:KEY release, r:KEY autorepeat, t:KEY press and release,
@@ -63,6 +72,7 @@ int main(int argc, char** argv) {
     SimulatorOptions options;
     options.hidutilPath = velmora::platform::resolveToolPath(velmora::build::hidutilPath).string();
     std::vector<ScriptStep> script;
+    bool onDevices = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -82,6 +92,8 @@ int main(int argc, char** argv) {
             if (!options.mappingsDocument) {
                 return fail("cannot read mappings file '" + value + "'");
             }
+        } else if (argument == "--devices") {
+            onDevices = true;
         } else if (argument == "--caps-remapped") {
             options.capsRemapped = true;
         } else if (argument == "--caps-direct") {
@@ -99,6 +111,16 @@ int main(int argc, char** argv) {
     }
     options.hidStateFile = velmora::sim::HidStateFile::defaultPath();
     velmora::platform::StdoutConsole console;
+    if (onDevices) {
+        // Real keys are never printed: the debugger and a script belong to the simulation.
+        if (options.runsDebugger) {
+            return fail("--devices runs without the debugger");
+        }
+        if (!script.empty()) {
+            return fail("--devices takes no script");
+        }
+        return velmora::simtool::runOnDevices(options, console);
+    }
     velmora::simtool::runSimulation(options, script, console);
     return 0;
 }

@@ -23,21 +23,25 @@ bool ReadableWatches::isWatched(std::uint64_t id) const {
                        [id](const Watch& watch) { return watch.id == id; });
 }
 
-std::size_t ReadableWatches::runReady() const {
+std::size_t ReadableWatches::run(int timeoutMilliseconds, int wakeFd) const {
     std::vector<Watch> watches;
     {
         const std::lock_guard lock(m_state->mutex);
         watches = m_state->watches;
     }
+    if (watches.empty() && wakeFd < 0) {
+        return 0;
+    }
     std::vector<pollfd> fds;
     for (const Watch& watch : watches) {
         fds.push_back({watch.fd, POLLIN, 0});
     }
-    if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0) {
+    fds.push_back({wakeFd, POLLIN, 0}); // poll passes over a negative descriptor
+    if (::poll(fds.data(), fds.size(), timeoutMilliseconds) <= 0) {
         return 0;
     }
     std::size_t ran = 0;
-    for (std::size_t i = 0; i < fds.size(); ++i) {
+    for (std::size_t i = 0; i < watches.size(); ++i) {
         if ((fds[i].revents & (POLLIN | POLLHUP)) != 0 && isWatched(watches[i].id)) {
             (*watches[i].work)(); // the copy keeps the work alive should it end its own watch
             ++ran;

@@ -1,0 +1,131 @@
+#include "platform/posix/PollDispatch.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velmora::platform {
+
+PollDispatch::PollDispatch()
+    : m_worker([this] { background(); }) {
+    // pipe2 is not on every POSIX system: the flags are set one by one.
+    if (::pipe(m_wake) == 0) {
+        for (const int fd : m_wake) {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        }
+    }
+}
+
+PollDispatch::~PollDispatch() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_worker.join();
+    for (const int fd : m_wake) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+void PollDispatch::mainAsync(Work work) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_main.push_back(std::move(work));
+    }
+    wake();
+}
+
+void PollDispatch::backgroundAsync(Work work) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_background.push_back(std::move(work));
+    }
+    m_changed.notify_all();
+}
+
+Subscription PollDispatch::watchReadable(int fd, Work onReadable) {
+    Subscription watch = m_watches.add(fd, std::move(onReadable));
+    wake(); // a loop in its wait takes the new descriptor into the next one
+    return watch;
+}
+
+void PollDispatch::waitForBackground() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_background.empty() && !m_busy; });
+}
+
+void PollDispatch::run() {
+    for (;;) {
+        runPending();
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_quit) {
+                m_quit = false;
+                return;
+            }
+        }
+        m_watches.waitAndRunReady(m_wake[0]);
+        drainWake();
+    }
+}
+
+void PollDispatch::runPending() {
+    for (;;) {
+        Work work;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_main.empty()) {
+                return;
+            }
+            work = std::move(m_main.front());
+            m_main.pop_front();
+        }
+        work();
+    }
+}
+
+void PollDispatch::quit() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    wake();
+}
+
+void PollDispatch::wake() const {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(m_wake[1], &byte, 1);
+}
+
+void PollDispatch::drainWake() const {
+    char bytes[64];
+    while (::read(m_wake[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+void PollDispatch::background() {
+    for (;;) {
+        Work work;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stopping || !m_background.empty(); });
+            if (m_background.empty()) {
+                return;
+            }
+            work = std::move(m_background.front());
+            m_background.pop_front();
+            m_busy = true;
+        }
+        work();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_busy = false;
+        }
+        m_changed.notify_all();
+    }
+}
+
+} // namespace velmora::platform

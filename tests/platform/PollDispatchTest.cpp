@@ -1,0 +1,99 @@
+// The queues of the programs without Qt: a main loop on poll() and a serial background thread.
+#include "platform/posix/PollDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace velmora::platform {
+namespace {
+
+TEST(PollDispatchTest, WorkFromAnotherThreadWakesTheLoopAndRunsOnIt) {
+    PollDispatch dispatch;
+    std::thread::id ranOn;
+    std::thread other([&] {
+        dispatch.mainAsync([&] {
+            ranOn = std::this_thread::get_id();
+            dispatch.quit();
+        });
+    });
+    dispatch.run();
+    other.join();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(PollDispatchTest, AReadableDescriptorWakesTheLoopUntilItsWatchEnds) {
+    PollDispatch dispatch;
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    std::atomic<int> woken = 0;
+    Subscription watch = dispatch.watchReadable(ends[0], [&] {
+        char byte;
+        while (::read(ends[0], &byte, 1) > 0) {
+        }
+        if (++woken == 2) {
+            dispatch.quit();
+        }
+    });
+    std::thread writer([&] {
+        for (int i = 0; i < 2; ++i) {
+            const char byte = 1;
+            ASSERT_EQ(::write(ends[1], &byte, 1), 1);
+            // The next byte only once the first has been read: two wakes, not one.
+            while (woken == i) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    dispatch.run();
+    writer.join();
+    EXPECT_EQ(woken, 2);
+
+    watch.reset();
+    const char byte = 1;
+    ASSERT_EQ(::write(ends[1], &byte, 1), 1);
+    dispatch.mainAsync([&] { dispatch.quit(); });
+    dispatch.run();
+    EXPECT_EQ(woken, 2) << "an ended watch runs no more";
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+TEST(PollDispatchTest, RunPendingRunsWhatIsQueuedAndWhatThatQueuesWithoutWaiting) {
+    PollDispatch dispatch;
+    std::vector<int> order;
+    dispatch.mainAsync([&] {
+        order.push_back(1);
+        dispatch.mainAsync([&] { order.push_back(3); });
+    });
+    dispatch.mainAsync([&] { order.push_back(2); });
+    dispatch.runPending();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    dispatch.runPending(); // nothing queued: returns at once
+}
+
+TEST(PollDispatchTest, BackgroundWorkRunsOneAtATimeInOrder) {
+    PollDispatch dispatch;
+    std::vector<int> order;
+    std::atomic<int> running = 0;
+    bool overlapped = false;
+    for (int i = 0; i < 20; ++i) {
+        dispatch.backgroundAsync([&, i] {
+            overlapped = overlapped || running.fetch_add(1) != 0;
+            order.push_back(i);
+            running.fetch_sub(1);
+        });
+    }
+    dispatch.waitForBackground();
+    EXPECT_FALSE(overlapped);
+    ASSERT_EQ(order.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+    }
+}
+
+} // namespace
+} // namespace velmora::platform

@@ -1,0 +1,43 @@
+#include "DeviceRun.h"
+
+#include "engine/Engine.h"
+#include "platform/linux/DeviceSession.h"
+#include "platform/linux/EvdevSystem.h"
+#include "platform/posix/PollDispatch.h"
+#include "platform/posix/PosixProcessRunner.h"
+#include "platform/posix/TerminationSignals.h"
+#include "platform/sim/MemoryPreferences.h"
+
+#include <iostream>
+
+namespace velmora::simtool {
+
+int runOnDevices(const SimulatorOptions& options, platform::Console& console) {
+    platform::MemoryPreferences preferences;
+    seedPreferences(options, preferences);
+    platform::PollDispatch dispatch;
+    platform::PosixProcessRunner runner;
+    devices::EvdevSystem system;
+    devices::DeviceSession session(system, dispatch, {.hidStateFile = options.hidStateFile});
+    if (!session.isTrusted()) {
+        std::cerr << "velmora-sim: cannot read the keyboards and write /dev/uinput; the udev rule "
+                     "grants both (scripts/install-udev-rule.sh)\n";
+        return 1;
+    }
+    platform::TerminationSignals termination(dispatch);
+    termination.setHandler([&dispatch] { dispatch.quit(); });
+    core::Engine engine({preferences, dispatch, runner, console, session, options.hidutilPath});
+    // A stale remapping from the seeded state is cleared before the start.
+    dispatch.waitForBackground();
+    dispatch.runPending();
+
+    engine.tapManager().start();
+    dispatch.run();
+
+    // The termination sequence.
+    engine.tapManager().stop();
+    engine.hidUtil().clearCapsLockRemap();
+    return 0;
+}
+
+} // namespace velmora::simtool
