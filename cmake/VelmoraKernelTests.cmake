@@ -2,11 +2,12 @@
 # qemu (TCG) from an initramfs of its own. Each is one CTest test labelled `kernel`.
 #
 #   velmora_add_kernel_test(name SOURCES file... [LIBS target...]
-#                           [DATA file[=dest]...] [MODULES module...] [ARGS argument...]
-#                           [KERNEL_ARGS argument...] [TIMEOUT seconds])
+#                           [DATA file[=dest]...] [PROGRAMS target=dest...] [MODULES module...]
+#                           [ARGS argument...] [KERNEL_ARGS argument...] [TIMEOUT seconds])
 #
 # SOURCES build the program (linked statically with LIBS and GoogleTest's main); DATA files land
-# next to it in the VM (at dest, relative, when given); MODULES load first, in the order given,
+# next to it in the VM (at dest, relative, when given), and so do the PROGRAMS the test runs
+# (static executables of the build, at dest); MODULES load first, in the order given,
 # from those listed in VELMORA_VM_MODULES; ARGS go to the program, KERNEL_ARGS to the kernel's
 # command line. TIMEOUT is how long the VM may take before it is stopped and the test fails.
 #
@@ -126,6 +127,21 @@ function(_velmora_vm_data_options entries options_out depends_out)
   set(${depends_out} "${depends}" PARENT_SCOPE)
 endfunction()
 
+# PROGRAMS entries ("target=dest") as make-initramfs options and the targets they depend on.
+function(_velmora_vm_program_options entries options_out depends_out)
+  set(options "")
+  set(depends "")
+  foreach(entry ${entries})
+    if(NOT entry MATCHES "^([^=]+)=(.+)$")
+      message(FATAL_ERROR "Kernel tests: PROGRAMS takes target=dest, not ${entry}")
+    endif()
+    list(APPEND options --data $<TARGET_FILE:${CMAKE_MATCH_1}> ${CMAKE_MATCH_2})
+    list(APPEND depends ${CMAKE_MATCH_1})
+  endforeach()
+  set(${options_out} "${options}" PARENT_SCOPE)
+  set(${depends_out} "${depends}" PARENT_SCOPE)
+endfunction()
+
 function(_velmora_vm_module_options modules options_out depends_out)
   set(options "")
   set(depends "")
@@ -142,7 +158,8 @@ function(_velmora_vm_module_options modules options_out depends_out)
 endfunction()
 
 function(velmora_add_kernel_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;DATA;MODULES;ARGS;KERNEL_ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;DATA;PROGRAMS;MODULES;ARGS;KERNEL_ARGS"
+                        ${ARGN})
   get_property(enabled GLOBAL PROPERTY VELMORA_KERNEL_TESTS)
   if(NOT enabled)
     return()
@@ -158,6 +175,9 @@ function(velmora_add_kernel_test name)
   velmora_configure(${name})
 
   _velmora_vm_data_options("${ARG_DATA}" data_options data_depends)
+  _velmora_vm_program_options("${ARG_PROGRAMS}" program_data_options program_depends)
+  list(APPEND data_options ${program_data_options})
+  list(APPEND data_depends ${program_depends})
   _velmora_vm_module_options("${ARG_MODULES}" module_options module_depends)
   set(program_options "")
   foreach(argument ${ARG_ARGS})
