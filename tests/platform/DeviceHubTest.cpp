@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -127,6 +128,35 @@ TEST_F(DeviceHubTest, AKeyHeldWhenTheGrabIsWantedDelaysItUntilItsRelease) {
     EXPECT_TRUE(held->isGrabbed());
     EXPECT_THAT(routed, IsEmpty()) << "applications had those keys from the device itself";
     EXPECT_THAT(out.frames(), IsEmpty());
+}
+
+TEST_F(DeviceHubTest, AKeyPressedButNotYetReadDelaysTheGrabToo) {
+    const auto laptop = system.plug(test::keyboardInfo("Laptop"));
+    hub.rescan();
+    laptop->press(KEY_A); // queued: the hub has not read it yet
+    hub.setGrabWanted(true);
+    EXPECT_FALSE(laptop->isGrabbed());
+    laptop->release(KEY_A);
+    readAll();
+    EXPECT_TRUE(laptop->isGrabbed());
+    EXPECT_THAT(routed, IsEmpty()) << "applications had A from the device itself";
+}
+
+TEST_F(DeviceHubTest, AKeyPressedAsTheGrabBeginsUndoesTheGrabUntilItsRelease) {
+    const auto laptop = system.plug(test::keyboardInfo("Laptop"));
+    hub.rescan();
+    laptop->sendAsTheGrabBegins({{EV_KEY, KEY_A, 1}});
+    hub.setGrabWanted(true);
+    readAll();
+    EXPECT_FALSE(laptop->isGrabbed()) << "everyone else has A down and must see it come up";
+    laptop->release(KEY_A);
+    readAll();
+    EXPECT_TRUE(laptop->isGrabbed());
+    EXPECT_THAT(routed, IsEmpty());
+    const auto node = laptop->info().node;
+    const auto log = system.log().entries();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "grab " + node), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ungrab " + node), 1);
 }
 
 TEST_F(DeviceHubTest, KeysOfGrabbedDevicesReachTheModel) {

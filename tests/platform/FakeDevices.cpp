@@ -5,6 +5,7 @@
 #include <libevdev/libevdev.h>
 #include <set>
 #include <unistd.h>
+#include <utility>
 
 namespace velmora::test {
 namespace {
@@ -37,18 +38,20 @@ public:
     int fd() const override { return m_device->readFd(); }
 
     Next next() override {
-        InputEvent event;
-        const ssize_t length = ::read(m_device->readFd(), &event, sizeof event);
+        FakeDevice::Wire wire;
+        const ssize_t length = ::read(m_device->readFd(), &wire, sizeof wire);
         if (length == 0) {
             return {Read::gone, {}};
         }
-        if (length != static_cast<ssize_t>(sizeof event)) {
+        if (length != static_cast<ssize_t>(sizeof wire)) {
             return {Read::nothingMore, {}};
         }
+        const InputEvent& event = wire.event;
         if (event.type == EV_KEY) {
             event.value == 0 ? void(m_down.erase(event.code)) : void(m_down.insert(event.code));
         }
-        return {Read::event, event};
+        const std::uint64_t grab = m_device->currentGrab();
+        return {Read::event, event, grab != 0 && wire.grab != grab};
     }
 
     bool setGrabbed(bool grabbed) override {
@@ -154,10 +157,20 @@ FakeDevice::~FakeDevice() {
 }
 
 void FakeDevice::send(const std::vector<InputEvent>& events) {
+    write(events, currentGrab());
+}
+
+void FakeDevice::sendAsTheGrabBegins(const std::vector<InputEvent>& events) {
+    const std::lock_guard lock(m_mutex);
+    m_asTheGrabBegins = events;
+}
+
+void FakeDevice::write(const std::vector<InputEvent>& events, std::uint64_t grab) {
     std::vector<InputEvent> report = events;
     report.push_back({EV_SYN, SYN_REPORT, 0});
     for (const InputEvent& event : report) {
-        [[maybe_unused]] const auto written = ::write(m_pipe[1], &event, sizeof event);
+        const Wire wire{event, grab};
+        [[maybe_unused]] const auto written = ::write(m_pipe[1], &wire, sizeof wire);
     }
 }
 
@@ -169,6 +182,17 @@ void FakeDevice::cut() {
 }
 
 void FakeDevice::setGrabbed(bool grabbed) {
+    std::vector<InputEvent> late;
+    {
+        const std::lock_guard lock(m_mutex);
+        late = std::exchange(m_asTheGrabBegins, {});
+    }
+    if (grabbed && !late.empty()) {
+        write(late, currentGrab());
+    }
+    if (grabbed) {
+        ++m_grab;
+    }
     m_grabbed = grabbed;
     m_log.add((grabbed ? "grab " : "ungrab ") + m_info.node);
 }

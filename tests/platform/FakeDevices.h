@@ -49,23 +49,37 @@ public:
     void repeat(int code) { send({{EV_KEY, static_cast<std::uint16_t>(code), 2}}); }
     // The wire is cut: reads end as a removed device's do.
     void cut();
+    // Sent in the moment the next grab begins: after the reader last looked, before the grab
+    // holds, so that every reader gets it.
+    void sendAsTheGrabBegins(const std::vector<InputEvent>& events);
 
     bool isGrabbed() const { return m_grabbed; }
     std::map<int, bool> leds() const;
     void setReadable(bool readable) { m_readable = readable; }
     bool isReadable() const { return m_readable; }
 
+    // What travels through the pipe: the event, and the grab it was sent under (0: none).
+    struct Wire {
+        InputEvent event;
+        std::uint64_t grab = 0;
+    };
+
     // The reading end's side.
     int readFd() const { return m_pipe[0]; }
+    std::uint64_t currentGrab() const { return m_grabbed ? m_grab.load() : 0; }
     void setGrabbed(bool grabbed);
     void setLed(int code, bool on);
 
 private:
+    void write(const std::vector<InputEvent>& events, std::uint64_t grab);
+
     DeviceInfo m_info;
     OperationLog& m_log;
     int m_pipe[2] = {-1, -1};
     std::atomic<bool> m_grabbed = false;
+    std::atomic<std::uint64_t> m_grab = 0; // counts the grabs
     std::atomic<bool> m_readable = true;
+    std::vector<InputEvent> m_asTheGrabBegins;
     mutable std::mutex m_mutex;
     std::map<int, bool> m_leds;
 };

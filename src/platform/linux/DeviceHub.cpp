@@ -89,9 +89,10 @@ void DeviceHub::rescan() {
 
 void DeviceHub::add(std::unique_ptr<InputDevice> input) {
     applyLeds(*input);
-    m_devices.push_back(Device{.id = m_nextId++, .input = std::move(input)});
+    const std::uint64_t id = m_nextId++;
+    m_devices.push_back(Device{.id = id, .input = std::move(input)});
     if (m_wanted && !m_interrupted) {
-        tryGrab(m_devices.back());
+        tryGrab(id);
     }
     if (m_scanned && m_events.keyboardAdded) {
         m_events.keyboardAdded();
@@ -130,41 +131,52 @@ std::vector<DeviceHub::Watch> DeviceHub::watches() const {
 }
 
 void DeviceHub::read(std::uint64_t id) {
-    for (;;) {
-        Device* device = find(id); // the chord or a callback may have changed the list
-        if (device == nullptr) {
-            return;
-        }
-        const InputDevice::Next next = device->input->next();
-        if (next.status == InputDevice::Read::gone) {
-            const auto at = static_cast<std::size_t>(device - m_devices.data());
-            drop(at);
-            return;
-        }
-        if (next.status == InputDevice::Read::nothingMore) {
-            if (m_wanted && !m_interrupted && !device->grabbed) {
-                tryGrab(*device);
-            }
-            return;
-        }
-        handle(*device, next.event);
+    if (!readQueued(id) || !m_wanted || m_interrupted) {
+        return;
+    }
+    if (const Device* device = find(id); device != nullptr && !device->grabbed) {
+        tryGrab(id);
     }
 }
 
-void DeviceHub::handle(Device& device, const InputEvent& event) {
+bool DeviceHub::readQueued(std::uint64_t id) {
+    for (;;) {
+        Device* device = find(id); // the chord or a callback may have changed the list
+        if (device == nullptr) {
+            return false;
+        }
+        const InputDevice::Next next = device->input->next();
+        if (next.status == InputDevice::Read::gone) {
+            drop(static_cast<std::size_t>(device - m_devices.data()));
+            return false;
+        }
+        if (next.status == InputDevice::Read::nothingMore) {
+            return true;
+        }
+        if (device->grabbed && next.beforeGrab && next.event.type == EV_KEY &&
+            next.event.value != keyValue::up) {
+            // A key went down in the moment the grab began: everyone else has it down and would
+            // never see it come up. The grab waits for its release.
+            ungrab(*device);
+        }
+        handle(*device, next.event, device->grabbed && !next.beforeGrab);
+    }
+}
+
+void DeviceHub::handle(Device& device, const InputEvent& event, bool ours) {
     if (event.type == EV_KEY) {
-        handleKey(device, event.code, event.value);
+        handleKey(device, event.code, event.value, ours);
     } else if (event.type == EV_SYN && event.code == SYN_REPORT) {
         if (!device.passFrame.empty() && device.passThrough) {
             device.passThrough->writeFrame(device.passFrame);
         }
         device.passFrame.clear();
-    } else if (device.grabbed && passesThrough(event)) {
+    } else if (ours && passesThrough(event)) {
         device.passFrame.push_back(event);
     }
 }
 
-void DeviceHub::handleKey(Device& device, int code, std::int32_t value) {
+void DeviceHub::handleKey(Device& device, int code, std::int32_t value, bool ours) {
     const bool anyGrabbed =
         std::any_of(m_devices.begin(), m_devices.end(), [](const Device& d) { return d.grabbed; });
     if (m_chord.onKey(code, value) && anyGrabbed) {
@@ -172,13 +184,13 @@ void DeviceHub::handleKey(Device& device, int code, std::int32_t value) {
         return;
     }
     if (isButton(code)) {
-        if (device.grabbed) {
+        if (ours) {
             device.passFrame.push_back({EV_KEY, static_cast<std::uint16_t>(code), value});
             device.passHeld.set(static_cast<std::size_t>(code), value != keyValue::up);
         }
         return;
     }
-    m_fromGrabbed = device.grabbed;
+    m_fromGrabbed = ours;
     toModel(code, value);
     m_fromGrabbed = false;
 }
@@ -198,7 +210,12 @@ void DeviceHub::toModel(int code, std::int32_t value) {
     }
 }
 
-void DeviceHub::tryGrab(Device& device) {
+void DeviceHub::tryGrab(std::uint64_t id) {
+    // What waits in the queue was sent before any grab: read first, it tells which keys are held.
+    if (!readQueued(id)) {
+        return;
+    }
+    Device& device = *find(id);
     if (!device.input->keysDown().empty()) {
         return; // a key held now would repeat forever: the grab waits for its release
     }
@@ -236,10 +253,14 @@ void DeviceHub::setGrabWanted(bool wanted) {
     if (m_interrupted) {
         return;
     }
-    for (Device& device : m_devices) {
+    std::vector<std::uint64_t> ungrabbed;
+    for (const Device& device : m_devices) {
         if (!device.grabbed) {
-            tryGrab(device);
+            ungrabbed.push_back(device.id);
         }
+    }
+    for (const std::uint64_t id : ungrabbed) {
+        tryGrab(id); // reading the queue first may drop a device that went
     }
 }
 

@@ -82,10 +82,13 @@ private:
     void add(std::unique_ptr<InputDevice> input);
     void drop(std::size_t index);
     Device* find(std::uint64_t id);
-    void handle(Device& device, const InputEvent& event);
-    void handleKey(Device& device, int code, std::int32_t value);
+    // Reads what the device has queued; false when it went away (it is dropped).
+    bool readQueued(std::uint64_t id);
+    // `ours`: sent while the device's grab held, so nobody else had it.
+    void handle(Device& device, const InputEvent& event, bool ours);
+    void handleKey(Device& device, int code, std::int32_t value, bool ours);
     void toModel(int code, std::int32_t value);
-    void tryGrab(Device& device);
+    void tryGrab(std::uint64_t id);
     void ungrab(Device& device);
     void releaseAndUngrabAll();
     void interrupt();

@@ -47,6 +47,16 @@ DeviceInfo describe(const libevdev* device, std::string node) {
     return info;
 }
 
+timeval monotonicNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return {now.tv_sec, static_cast<suseconds_t>(now.tv_nsec / 1000)};
+}
+
+bool isEarlier(const timeval& left, const timeval& right) {
+    return left.tv_sec != right.tv_sec ? left.tv_sec < right.tv_sec : left.tv_usec < right.tv_usec;
+}
+
 } // namespace
 
 std::unique_ptr<EvdevDevice> EvdevDevice::open(const std::string& node) {
@@ -62,6 +72,8 @@ std::unique_ptr<EvdevDevice> EvdevDevice::open(const std::string& node) {
         ::close(fd);
         return nullptr;
     }
+    // Stamps on the clock the grab's own moment is taken from.
+    libevdev_set_clock_id(device, CLOCK_MONOTONIC);
     return std::unique_ptr<EvdevDevice>(new EvdevDevice(fd, device, node));
 }
 
@@ -94,12 +106,21 @@ InputDevice::Next EvdevDevice::next() {
         if (status != LIBEVDEV_READ_STATUS_SUCCESS && status != LIBEVDEV_READ_STATUS_SYNC) {
             return {Read::gone, {}};
         }
-        return {Read::event, {event.type, event.code, event.value}};
+        return {Read::event,
+                {event.type, event.code, event.value},
+                m_grabbed && isEarlier(event.time, m_grabbedSince)};
     }
 }
 
 bool EvdevDevice::setGrabbed(bool grabbed) {
-    return libevdev_grab(m_device, grabbed ? LIBEVDEV_GRAB : LIBEVDEV_UNGRAB) == 0;
+    // Taken before the grab begins: what is stamped earlier went to every reader.
+    const timeval since = monotonicNow();
+    if (libevdev_grab(m_device, grabbed ? LIBEVDEV_GRAB : LIBEVDEV_UNGRAB) != 0) {
+        return false;
+    }
+    m_grabbed = grabbed;
+    m_grabbedSince = since;
+    return true;
 }
 
 std::vector<int> EvdevDevice::keysDown() const {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <sys/time.h>
 
 struct libevdev;
 
@@ -33,6 +34,8 @@ private:
     libevdev* m_device;
     DeviceInfo m_info;
     bool m_resyncing = false; // reading the changes the kernel's dropped events left behind
+    bool m_grabbed = false;
+    timeval m_grabbedSince{}; // on the monotonic clock, as the events' stamps
 };
 
 } // namespace velmora::devices

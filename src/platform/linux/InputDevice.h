@@ -15,6 +15,8 @@ public:
     struct Next {
         Read status = Read::nothingMore;
         InputEvent event;
+        // Sent before the grab that holds now began: every other reader had it too.
+        bool beforeGrab = false;
     };
 
     virtual ~InputDevice() = default;
