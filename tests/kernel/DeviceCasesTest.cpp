@@ -9,6 +9,7 @@
 #include "ScriptCase.h"
 #include "SpawnedProgram.h"
 #include "TypedScript.h"
+#include "VelmoraKeyboard.h"
 #include "model/MappingJson.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <linux/input.h>
 #include <sys/wait.h>
-#include <thread>
 
 namespace velmora::kerneltest {
 namespace {
@@ -26,8 +26,6 @@ namespace {
 using test::ScriptCase;
 using Events = std::vector<InputEvent>;
 
-// Typed before and after each case: no case uses it and no mapping can name it.
-constexpr unsigned marker = KEY_F24;
 const std::string markerDown = "app: keyDown linux:194 ";
 const std::string markerUp = "app: keyUp linux:194 ";
 
@@ -71,46 +69,6 @@ std::vector<std::string> appLines(const ScriptCase& c) {
     return lines;
 }
 
-// Velmora's keyboard up to and with the marker's release: its keys and frames. The LED changes
-// the console writes back to it (a Caps Lock press turns the light on) are no key.
-Events readUntilMarker(EventNode& velmora) {
-    Events events;
-    const Deadline deadline = patiently();
-    while (!deadline.passed() && !velmora.gone()) {
-        for (const InputEvent& event : velmora.read(1, deadline)) {
-            if (event.type == EV_KEY || event.type == EV_SYN) {
-                events.push_back(event);
-            }
-        }
-        if (events.size() >= 2 && events[events.size() - 2] == InputEvent{EV_KEY, marker, 0}) {
-            break;
-        }
-    }
-    return events;
-}
-
-// Velmora holds the keyboard once a stroke of the marker no longer reaches the keyboard's other
-// readers (who still see the LEDs the console sets); it comes out of Velmora's keyboard instead.
-bool waitForGrab(FakeKeyboard& keyboard, EventNode& bystander, EventNode& velmora) {
-    const Deadline deadline = patiently();
-    while (!deadline.passed()) {
-        if (!keyboard.stroke(marker)) {
-            return false;
-        }
-        const Events seen = bystander.pending();
-        const bool reachedIt = std::any_of(seen.begin(), seen.end(), [](const InputEvent& event) {
-            return event.type == EV_KEY && event.code == marker;
-        });
-        if (!reachedIt) {
-            AppLines probe;
-            probe.add(readUntilMarker(velmora));
-            return probe.lines().size() == 2;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 class DeviceCasesTest : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(DeviceCasesTest, TheApplicationsGetWhatTheCaseExpects) {
@@ -147,9 +105,7 @@ TEST_P(DeviceCasesTest, TheApplicationsGetWhatTheCaseExpects) {
         ASSERT_TRUE(velmora->waitForLine(expectedEngine[i], patiently()))
             << "no '" << expectedEngine[i] << "'";
     }
-    const auto node = waitForEventNode("Velmora", patiently());
-    ASSERT_TRUE(node) << "no virtual keyboard";
-    auto output = EventNode::open(*node, error);
+    auto output = openVelmoraKeyboard(error);
     ASSERT_NE(output, nullptr) << error;
     ASSERT_TRUE(waitForGrab(*keyboard, *bystander, *output)) << "Velmora did not grab";
 

@@ -1,0 +1,335 @@
+// The device session on a real kernel, in the situations the script cases do not reach: a key
+// held while the grab is wanted, a grabbed device with a pointer, a keyboard plugged in while
+// interception runs, a kill -9, the emergency chord, and a main thread that stops answering.
+#include "EventNode.h"
+#include "EventNodeLookup.h"
+#include "FakeKeyboard.h"
+#include "MappingNotation.h"
+#include "RecordingConsole.h"
+#include "SpawnedProgram.h"
+#include "VelmoraKeyboard.h"
+#include "engine/Engine.h"
+#include "model/MappingJson.h"
+#include "platform/linux/DeviceSelection.h"
+#include "platform/linux/DeviceSession.h"
+#include "platform/linux/EvdevSystem.h"
+#include "platform/posix/PosixProcessRunner.h"
+#include "platform/sim/ManualDispatch.h"
+#include "platform/sim/MemoryPreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <libevdev/libevdev-uinput.h>
+#include <libevdev/libevdev.h>
+#include <linux/input.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace velmora::kerneltest {
+namespace {
+
+using Events = std::vector<InputEvent>;
+
+bool hasKey(const Events& events, unsigned code) {
+    return std::any_of(events.begin(), events.end(), [code](const InputEvent& event) {
+        return event.type == EV_KEY && event.code == code;
+    });
+}
+
+Events keysOnly(const Events& events) {
+    Events keys;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(keys),
+                 [](const InputEvent& event) { return event.type == EV_KEY; });
+    return keys;
+}
+
+// A keyboard and a mouse in one device, as some receivers are.
+class FakeCombo {
+public:
+    explicit FakeCombo(const std::string& name) {
+        libevdev* device = libevdev_new();
+        libevdev_set_name(device, name.c_str());
+        libevdev_set_id_bustype(device, BUS_USB);
+        for (const unsigned code : FakeKeyboardSpec::fullKeyboard()) {
+            libevdev_enable_event_code(device, EV_KEY, code, nullptr);
+        }
+        for (const unsigned code : {BTN_LEFT, BTN_RIGHT}) {
+            libevdev_enable_event_code(device, EV_KEY, code, nullptr);
+        }
+        for (const unsigned code : {REL_X, REL_Y}) {
+            libevdev_enable_event_code(device, EV_REL, code, nullptr);
+        }
+        libevdev_uinput_create_from_device(device, LIBEVDEV_UINPUT_OPEN_MANAGED, &m_uinput);
+        libevdev_free(device);
+    }
+    ~FakeCombo() {
+        if (m_uinput != nullptr) {
+            libevdev_uinput_destroy(m_uinput);
+        }
+    }
+    FakeCombo(const FakeCombo&) = delete;
+    FakeCombo& operator=(const FakeCombo&) = delete;
+
+    std::string node() const {
+        const char* node = m_uinput != nullptr ? libevdev_uinput_get_devnode(m_uinput) : nullptr;
+        return node != nullptr && waitForNode(node, patiently()) ? node : "";
+    }
+    void write(const Events& events) {
+        for (const InputEvent& event : events) {
+            libevdev_uinput_write_event(m_uinput, event.type, event.code, event.value);
+        }
+    }
+
+private:
+    libevdev_uinput* m_uinput = nullptr;
+};
+
+class DeviceSessionVmTest : public ::testing::Test {
+protected:
+    std::unique_ptr<FakeKeyboard> keyboard(const std::string& suffix) {
+        std::string error;
+        auto made = FakeKeyboard::create({.name = name(suffix)}, error);
+        EXPECT_NE(made, nullptr) << error;
+        return made;
+    }
+    std::unique_ptr<EventNode> reader(const std::string& node) {
+        std::string error;
+        auto opened = EventNode::open(node, error);
+        EXPECT_NE(opened, nullptr) << error;
+        return opened;
+    }
+    // velmora-sim on the device session with the mappings given, once it intercepts.
+    void startVelmora(std::initializer_list<std::string_view> notations) {
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "mappings.json") << model::encodeMappings(test::mappings(notations));
+        std::string error;
+        velmora = SpawnedProgram::start(
+            "/velmora/velmora-sim", {"--devices", "--mappings", (dir / "mappings.json").string()},
+            {{"VELMORA_HID_STATE", (dir / "hid-state.json").string()}}, error);
+        ASSERT_NE(velmora, nullptr) << error;
+        ASSERT_TRUE(velmora->waitForLine("Event tap started successfully", patiently()));
+        output = openVelmoraKeyboard(error);
+        ASSERT_NE(output, nullptr) << error;
+    }
+    void stopVelmora() {
+        ASSERT_TRUE(velmora->signal(SIGTERM));
+        const int status = velmora->wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    std::size_t linesSeen(const std::string& line) const {
+        const auto& lines = velmora->lines();
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+
+    static std::string name(const std::string& suffix) {
+        return std::string("Velmora ") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
+    }
+
+    const std::filesystem::path dir =
+        std::filesystem::path("/tmp") /
+        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::unique_ptr<SpawnedProgram> velmora;
+    std::unique_ptr<EventNode> output;
+};
+
+TEST_F(DeviceSessionVmTest, AKeyHeldWhenInterceptionStartsIsLeftAloneUntilItsRelease) {
+    auto held = keyboard(" held");
+    auto idle = keyboard(" idle");
+    ASSERT_TRUE(held && idle);
+    auto heldBystander = reader(held->node());
+    auto idleBystander = reader(idle->node());
+    ASSERT_TRUE(heldBystander && idleBystander);
+    ASSERT_TRUE(held->press(KEY_A));
+    heldBystander->pending();
+
+    startVelmora({"a -> b"});
+    // Once the idle keyboard is held, Velmora has tried the other one too.
+    ASSERT_TRUE(waitForGrab(*idle, *idleBystander, *output));
+    ASSERT_TRUE(held->write(keyReport(KEY_A, 2)));
+    EXPECT_EQ(heldBystander->pending(), keyReport(KEY_A, 2)) << "the held keyboard was grabbed";
+    ASSERT_TRUE(held->release(KEY_A));
+    EXPECT_EQ(heldBystander->pending(), keyReport(KEY_A, 0))
+        << "the release must reach the applications, or A stays down for them";
+
+    ASSERT_TRUE(waitForGrab(*held, *heldBystander, *output));
+    ASSERT_TRUE(held->stroke(KEY_A));
+    ASSERT_TRUE(held->stroke(marker));
+    const Events typed = readUntilMarker(*output);
+    EXPECT_EQ(
+        keysOnly(typed),
+        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+    stopVelmora();
+}
+
+TEST_F(DeviceSessionVmTest, TheGrabbedDevicesPointerGoesOnThroughItsPassThrough) {
+    const std::string comboName = "Velmora combo";
+    FakeCombo combo(comboName);
+    const std::string node = combo.node();
+    ASSERT_FALSE(node.empty());
+    auto bystander = reader(node);
+    ASSERT_TRUE(bystander);
+
+    startVelmora({"a -> b"});
+    const auto passNode = waitForEventNode(devices::passThroughName(comboName), patiently());
+    ASSERT_TRUE(passNode) << "no pass-through device";
+    auto pointer = reader(*passNode);
+    ASSERT_TRUE(pointer);
+    // The combo is grabbed once its marker comes out of Velmora's keyboard.
+    const auto grabbed = [&] {
+        for (int i = 0; i < 200; ++i) {
+            combo.write(keyStroke(marker));
+            if (!hasKey(bystander->pending(), marker)) {
+                return hasKey(readUntilMarker(*output), marker);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    ASSERT_TRUE(grabbed());
+
+    combo.write({{EV_REL, REL_X, 5}, {EV_REL, REL_Y, -3}, {EV_SYN, SYN_REPORT, 0}});
+    combo.write({{EV_KEY, BTN_LEFT, 1}, {EV_SYN, SYN_REPORT, 0}});
+    EXPECT_EQ(pointer->read(5, patiently()), (Events{{EV_REL, REL_X, 5},
+                                                     {EV_REL, REL_Y, -3},
+                                                     {EV_SYN, SYN_REPORT, 0},
+                                                     {EV_KEY, BTN_LEFT, 1},
+                                                     {EV_SYN, SYN_REPORT, 0}}));
+    EXPECT_TRUE(bystander->pending().empty()) << "the grab takes the pointer from everyone else";
+
+    combo.write(keyStroke(KEY_A));
+    combo.write(keyStroke(marker));
+    EXPECT_EQ(
+        keysOnly(readUntilMarker(*output)),
+        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+
+    // Interception ends (the chord) with the button held: it comes up, and the pointer reaches
+    // everyone from the device itself again.
+    for (const unsigned code : {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_ESC}) {
+        combo.write(keyReport(code, 1));
+    }
+    ASSERT_TRUE(velmora->waitForLine("Event tap stopped", patiently()));
+    EXPECT_EQ(pointer->read(2, patiently()),
+              (Events{{EV_KEY, BTN_LEFT, 0}, {EV_SYN, SYN_REPORT, 0}}));
+    bystander->pending();
+    combo.write({{EV_REL, REL_X, 1}, {EV_SYN, SYN_REPORT, 0}});
+    EXPECT_EQ(bystander->pending(), (Events{{EV_REL, REL_X, 1}, {EV_SYN, SYN_REPORT, 0}}));
+    stopVelmora();
+}
+
+TEST_F(DeviceSessionVmTest, AKeyboardPluggedInWhileRunningGetsTheCapsLockMapping) {
+    startVelmora({"capsLock -> leftControl"});
+    const std::string remapped = "HIDUtil: Remapped Caps Lock → Left Control at HID layer";
+    ASSERT_TRUE(velmora->waitForLine(remapped, patiently()));
+
+    auto later = keyboard(" later");
+    ASSERT_TRUE(later);
+    auto bystander = reader(later->node());
+    ASSERT_TRUE(bystander);
+    ASSERT_TRUE(waitForGrab(*later, *bystander, *output));
+    ASSERT_TRUE(later->press(KEY_CAPSLOCK));
+    ASSERT_TRUE(later->press(KEY_C));
+    ASSERT_TRUE(later->stroke(marker));
+    EXPECT_EQ(keysOnly(readUntilMarker(*output)), (Events{{EV_KEY, KEY_LEFTCTRL, 1},
+                                                          {EV_KEY, KEY_C, 1},
+                                                          {EV_KEY, marker, 1},
+                                                          {EV_KEY, marker, 0}}));
+    // The engine set the HID layer's mapping again for the newcomer.
+    while (linesSeen(remapped) < 2 && velmora->readLine(patiently())) {
+    }
+    EXPECT_EQ(linesSeen(remapped), 2u);
+    stopVelmora();
+}
+
+TEST_F(DeviceSessionVmTest, AKillGivesTheKeyboardBackWithNoKeyDown) {
+    auto laptop = keyboard("");
+    ASSERT_TRUE(laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({"a -> b"});
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    ASSERT_TRUE(laptop->press(KEY_A));
+    EXPECT_EQ(keysOnly(output->read(2, patiently())), (Events{{EV_KEY, KEY_B, 1}}));
+
+    ASSERT_TRUE(velmora->signal(SIGKILL));
+    velmora->wait();
+    // The kernel takes Velmora's keyboard away (readers see it go, and let go of what it held:
+    // the kernel's own handlers get the releases) and ends the grab.
+    output->read(100, patiently());
+    EXPECT_TRUE(output->gone());
+    EXPECT_TRUE(reachesOthers(*laptop, *bystander));
+    EXPECT_EQ(bystander->grab(), 0) << "nobody holds the keyboard any more";
+}
+
+TEST_F(DeviceSessionVmTest, TheChordGivesTheKeyboardsBackWhateverTheMappings) {
+    auto laptop = keyboard("");
+    ASSERT_TRUE(laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({"escape -> block", "leftShift -> block", "rightShift -> block"});
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+
+    ASSERT_TRUE(laptop->press(KEY_LEFTSHIFT));
+    ASSERT_TRUE(laptop->press(KEY_RIGHTSHIFT));
+    ASSERT_TRUE(laptop->press(KEY_ESC));
+    ASSERT_TRUE(velmora->waitForLine("Event tap stopped", patiently()));
+    EXPECT_TRUE(reachesOthers(*laptop, *bystander));
+    for (const unsigned code : {KEY_ESC, KEY_LEFTSHIFT, KEY_RIGHTSHIFT}) {
+        ASSERT_TRUE(laptop->release(code));
+    }
+    stopVelmora();
+}
+
+// In this process, where the test is the main thread and can stop answering.
+TEST_F(DeviceSessionVmTest, AStalledMainThreadLetsKeysPassUntouchedUntilItAnswersAgain) {
+    auto laptop = keyboard("");
+    ASSERT_TRUE(laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    std::filesystem::create_directories(dir);
+    platform::MemoryPreferences preferences;
+    preferences.setData(core::MappingStore::userDefaultsKey,
+                        model::encodeMappings(test::mappings({"a -> b"})));
+    platform::ManualDispatch dispatch;
+    platform::PosixProcessRunner runner;
+    test::RecordingConsole console;
+    devices::EvdevSystem system;
+    devices::DeviceSession session(
+        system, dispatch,
+        {.hidStateFile = dir / "hid-state.json", .answerBound = std::chrono::milliseconds(200)});
+    core::Engine engine(
+        {preferences, dispatch, runner, console, session, "/velmora/velmora-hidutil"});
+    ASSERT_TRUE(engine.tapManager().start());
+    std::string error;
+    output = openVelmoraKeyboard(error);
+    ASSERT_NE(output, nullptr) << error;
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output)); // the marker needs no main thread
+
+    ASSERT_TRUE(laptop->stroke(KEY_A)); // and nobody runs the main queue
+    ASSERT_TRUE(laptop->stroke(marker));
+    EXPECT_EQ(
+        keysOnly(readUntilMarker(*output)),
+        (Events{{EV_KEY, KEY_A, 1}, {EV_KEY, KEY_A, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+
+    const Deadline deadline = patiently();
+    while (!console.contains("Event tap was disabled, re-enabling...") && !deadline.passed()) {
+        dispatch.drainAll();
+    }
+    ASSERT_TRUE(console.contains("Event tap was disabled, re-enabling..."));
+    ASSERT_TRUE(laptop->stroke(KEY_A));
+    Events answered;
+    while (answered.size() < 2 && !deadline.passed()) {
+        dispatch.drainAll();
+        const Events more = keysOnly(output->pending());
+        answered.insert(answered.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(answered, (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}}));
+    engine.tapManager().stop();
+}
+
+} // namespace
+} // namespace velmora::kerneltest
