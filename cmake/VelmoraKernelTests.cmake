@@ -3,13 +3,16 @@
 #
 #   velmora_add_kernel_test(name SOURCES file... [LIBS target...]
 #                           [DATA file[=dest]...] [PROGRAMS target=dest...] [MODULES module...]
-#                           [ARGS argument...] [KERNEL_ARGS argument...] [TIMEOUT seconds])
+#                           [ARGS argument...] [KERNEL_ARGS argument...] [TIMEOUT seconds]
+#                           [NO_TEST])
 #
 # SOURCES build the program (linked statically with LIBS and GoogleTest's main); DATA files land
 # next to it in the VM (at dest, relative, when given), and so do the PROGRAMS the test runs
 # (static executables of the build, at dest); MODULES load first, in the order given,
 # from those listed in VELMORA_VM_MODULES; ARGS go to the program, KERNEL_ARGS to the kernel's
 # command line. TIMEOUT is how long the VM may take before it is stopped and the test fails.
+# NO_TEST builds the program (with a main of its own) and its initramfs only, for a script to
+# boot: a measurement.
 #
 # The tools come from scripts/install-deps.sh. Under CI=true a missing one fails the configure;
 # elsewhere the kernel tests are left out with a note, and the function adds nothing.
@@ -158,8 +161,8 @@ function(_velmora_vm_module_options modules options_out depends_out)
 endfunction()
 
 function(velmora_add_kernel_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;DATA;PROGRAMS;MODULES;ARGS;KERNEL_ARGS"
-                        ${ARGN})
+  cmake_parse_arguments(ARG "NO_TEST" "TIMEOUT"
+                        "SOURCES;LIBS;DATA;PROGRAMS;MODULES;ARGS;KERNEL_ARGS" ${ARGN})
   get_property(enabled GLOBAL PROPERTY VELMORA_KERNEL_TESTS)
   if(NOT enabled)
     return()
@@ -170,7 +173,10 @@ function(velmora_add_kernel_test name)
 
   # NoNetwork.cpp keeps glibc's resolver, and the linker's warning about it, out of the program.
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/kernel/NoNetwork.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NOT ARG_NO_TEST)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   target_link_options(${name} PRIVATE -static)
   velmora_configure(${name})
 
@@ -195,6 +201,9 @@ function(velmora_add_kernel_test name)
   add_custom_target(${name}_initramfs ALL DEPENDS ${initramfs})
   add_dependencies(${name}_initramfs velmora_vm_kernel)
 
+  if(ARG_NO_TEST)
+    return()
+  endif()
   list(JOIN ARG_KERNEL_ARGS " " kernel_arguments)
   add_test(NAME ${name}
     COMMAND ${VELMORA_VM_SCRIPTS}/run-vm-test.sh --kernel ${VELMORA_VM_DIR}/kernel

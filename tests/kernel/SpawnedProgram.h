@@ -32,6 +32,7 @@ public:
     // Everything it printed that was read so far.
     const std::vector<std::string>& lines() const { return m_lines; }
 
+    pid_t pid() const { return m_pid; }
     bool signal(int number);
     // Waits for it to end, reads the rest of its output, and returns its wait status.
     int wait();

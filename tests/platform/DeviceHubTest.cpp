@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ protected:
                        routed.push_back(describeRouted(event));
                        keyboard.deliver(event); // as the taps would pass it
                    },
+               .routeRaw = [this](int code, std::int32_t value) { keyboard.passKey(code, value); },
                .keyboardAdded = [this] { ++added; },
                .interrupted = [this] { ++interruptions; }}) {}
 
@@ -322,17 +324,52 @@ class DeviceHubHidTest : public DeviceHubTest {
 protected:
     DeviceHubHidTest()
         : DeviceHubTest(true) {}
+
+    // What the hidutil stand-in stores: Caps Lock to Escape, or nothing.
+    void setCapsLockToEscape(bool mapped) {
+        std::string error;
+        sim::UserKeyMapping mapping;
+        if (mapped) {
+            mapping.push_back({model::hidCapsLock, *model::hidUsageValue(model::KeyCode::escape)});
+        }
+        ASSERT_TRUE(sim::HidStateFile(dir / "hid-state.json").write(mapping, error)) << error;
+    }
+    static bool readable(int fd) {
+        pollfd entry{fd, POLLIN, 0};
+        return ::poll(&entry, 1, 0) == 1;
+    }
 };
+
+TEST_F(DeviceHubHidTest, TheHidLayerFollowsItsStateFileAsItChanges) {
+    const auto laptop = system.plug(test::keyboardInfo("Laptop"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    ASSERT_GE(hub.hidStateFd(), 0);
+    for (const bool mapped : {true, false, true}) {
+        setCapsLockToEscape(mapped);
+        ASSERT_TRUE(readable(hub.hidStateFd())) << "the change was not noticed";
+        hub.takeHidStateChanges();
+        EXPECT_FALSE(readable(hub.hidStateFd()));
+        routed.clear();
+        laptop->press(KEY_CAPSLOCK);
+        laptop->release(KEY_CAPSLOCK);
+        readAll();
+        ASSERT_FALSE(routed.empty());
+        EXPECT_EQ(routed.front(), mapped ? "keyDown 53 0x100" : "flagsChanged 57 0x10100");
+        if (!mapped) {
+            laptop->press(KEY_CAPSLOCK); // the lock off again
+            laptop->release(KEY_CAPSLOCK);
+            readAll();
+        }
+    }
+}
 
 TEST_F(DeviceHubHidTest, AKeyboardPluggedInLaterGetsTheHidLayerMapping) {
     const auto first = system.plug(test::keyboardInfo("First"));
     hub.rescan();
     hub.setGrabWanted(true);
-    std::string error;
-    ASSERT_TRUE(
-        sim::HidStateFile(dir / "hid-state.json")
-            .write({{model::hidCapsLock, *model::hidUsageValue(model::KeyCode::escape)}}, error))
-        << error;
+    setCapsLockToEscape(true);
+    hub.takeHidStateChanges();
 
     const auto later = system.plug(test::keyboardInfo("Later"));
     noticeChanges();

@@ -1,89 +1,104 @@
-// The device reader's handoff to the main thread: an answer in time, a time-out, an answer that
-// comes too late, and the end.
+// The device reader's handoff to the main thread: events in order without the reader waiting,
+// the moment the oldest is due, events taken back, and answers that come too late.
 #include "platform/linux/MainHandoff.h"
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <poll.h>
-#include <thread>
 
 namespace velmora::devices {
 namespace {
 
 using namespace std::chrono_literals;
-using Outcome = MainHandoff::Outcome;
 
-platform::KeyEventRecord keyDown(std::int64_t code) {
-    platform::KeyEventRecord event;
-    event.type = platform::eventType::keyDown;
-    event.keyCode = code;
-    return event;
+Handed keyDown(std::int64_t code) {
+    Handed item;
+    item.event.type = platform::eventType::keyDown;
+    item.event.keyCode = code;
+    return item;
 }
 
-bool waitReadable(int fd) {
+bool readable(int fd) {
     pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, 10'000) == 1;
+    return ::poll(&entry, 1, 0) == 1;
 }
 
-TEST(MainHandoffTest, TheMainThreadAnswersWhileTheReaderWaits) {
+std::vector<std::int64_t> codes(const std::vector<Handed>& items) {
+    std::vector<std::int64_t> list;
+    for (const Handed& item : items) {
+        list.push_back(item.event.keyCode);
+    }
+    return list;
+}
+
+TEST(MainHandoffTest, EventsReachTheMainThreadInOrderAndEachIsAnsweredOnce) {
     MainHandoff handoff;
-    auto reader = std::async(std::launch::async,
-                             [&] { return handoff.deliver(keyDown(11), std::chrono::hours(1)); });
-    ASSERT_TRUE(waitReadable(handoff.fd()));
+    EXPECT_FALSE(readable(handoff.fd()));
+    for (const int code : {11, 12, 13}) {
+        ASSERT_TRUE(handoff.push(keyDown(code)));
+    }
+    EXPECT_TRUE(readable(handoff.fd())) << "the main thread is woken";
+    EXPECT_FALSE(handoff.isIdle());
     std::vector<std::int64_t> processed;
-    bool committed = false;
-    handoff.serve(
-        [&](const platform::KeyEventRecord& event) { processed.push_back(event.keyCode); },
-        [&](bool current) { committed = current; });
-    EXPECT_EQ(reader.get(), Outcome::answered);
-    EXPECT_EQ(processed, (std::vector<std::int64_t>{11}));
-    EXPECT_TRUE(committed);
+    std::vector<std::int64_t> committed;
+    handoff.serve([&](const Handed& item) { processed.push_back(item.event.keyCode); },
+                  [&](const Handed& item, bool current) {
+                      EXPECT_TRUE(current);
+                      committed.push_back(item.event.keyCode);
+                  });
+    EXPECT_EQ(processed, (std::vector<std::int64_t>{11, 12, 13}));
+    EXPECT_EQ(committed, processed);
+    EXPECT_TRUE(handoff.isIdle());
+    EXPECT_FALSE(readable(handoff.fd()));
+    int calls = 0;
+    handoff.serve([&](const Handed&) { ++calls; }, [&](const Handed&, bool) { ++calls; });
+    EXPECT_EQ(calls, 0) << "nothing waits: nothing to serve";
 }
 
-TEST(MainHandoffTest, NothingWaitingMeansNothingToServe) {
+TEST(MainHandoffTest, TheOldestEventSetsWhenTheMainThreadIsLate) {
     MainHandoff handoff;
+    EXPECT_EQ(handoff.dueAt(1s), std::nullopt);
+    ASSERT_TRUE(handoff.push(keyDown(11)));
+    EXPECT_LE(handoff.dueAt(0ms), MainHandoff::Clock::now());
+    EXPECT_GT(handoff.dueAt(1h), MainHandoff::Clock::now());
+    handoff.serve([](const Handed&) {}, [](const Handed&, bool) {});
+    EXPECT_EQ(handoff.dueAt(1s), std::nullopt);
+}
+
+TEST(MainHandoffTest, EventsTakenBackAreNotServed) {
+    MainHandoff handoff;
+    ASSERT_TRUE(handoff.push(keyDown(11)));
+    ASSERT_TRUE(handoff.push(keyDown(12)));
+    EXPECT_EQ(codes(handoff.takeBack()), (std::vector<std::int64_t>{11, 12}));
+    EXPECT_TRUE(handoff.isIdle());
     int calls = 0;
-    handoff.serve([&](const platform::KeyEventRecord&) { ++calls; }, [&](bool) { ++calls; });
+    handoff.serve([&](const Handed&) { ++calls; }, [&](const Handed&, bool) { ++calls; });
     EXPECT_EQ(calls, 0);
 }
 
-TEST(MainHandoffTest, AMainThreadThatNeverComesLetsTheReaderGoOn) {
+TEST(MainHandoffTest, AnAnswerToAnEventTakenBackMeanwhileIsNotCurrent) {
     MainHandoff handoff;
-    EXPECT_EQ(handoff.deliver(keyDown(11), 1ms), Outcome::timedOut);
-    // The event it gave up on is not served afterwards: the reader has passed it itself.
-    int calls = 0;
-    handoff.serve([&](const platform::KeyEventRecord&) { ++calls; }, [&](bool) { ++calls; });
-    EXPECT_EQ(calls, 0);
-}
-
-TEST(MainHandoffTest, AnAnswerThatComesTooLateIsNotCommitted) {
-    MainHandoff handoff;
-    std::promise<void> readerGaveUp;
-    std::thread reader([&] {
-        // Waits until the main thread has taken the event, then gives up on it.
-        EXPECT_EQ(handoff.deliver(keyDown(11), 50ms), Outcome::timedOut);
-        readerGaveUp.set_value();
-    });
-    ASSERT_TRUE(waitReadable(handoff.fd()));
-    std::optional<bool> committed;
+    ASSERT_TRUE(handoff.push(keyDown(11)));
+    ASSERT_TRUE(handoff.push(keyDown(12)));
+    std::vector<Handed> takenBack;
+    std::vector<bool> current;
     handoff.serve(
-        [&](const platform::KeyEventRecord&) {
-            readerGaveUp.get_future().wait(); // the taps take longer than the reader waits
+        [&](const Handed&) {
+            // The taps take longer than the reader waits: it takes back both meanwhile.
+            takenBack = handoff.takeBack();
         },
-        [&](bool current) { committed = current; });
-    reader.join();
-    EXPECT_EQ(committed, false);
+        [&](const Handed&, bool isCurrent) { current.push_back(isCurrent); });
+    EXPECT_EQ(codes(takenBack), (std::vector<std::int64_t>{11, 12}));
+    EXPECT_EQ(current, std::vector<bool>{false}) << "and the second is not served at all";
 }
 
-TEST(MainHandoffTest, ClosingEndsAWaitAndEveryLaterOne) {
+TEST(MainHandoffTest, ClosedItTakesNothingAndKeepsNothing) {
     MainHandoff handoff;
-    auto reader = std::async(std::launch::async,
-                             [&] { return handoff.deliver(keyDown(11), std::chrono::hours(1)); });
-    ASSERT_TRUE(waitReadable(handoff.fd()));
+    ASSERT_TRUE(handoff.push(keyDown(11)));
     handoff.close();
-    EXPECT_EQ(reader.get(), Outcome::closed);
-    EXPECT_EQ(handoff.deliver(keyDown(12), std::chrono::hours(1)), Outcome::closed);
+    EXPECT_TRUE(handoff.isIdle());
+    EXPECT_FALSE(handoff.push(keyDown(12)));
+    EXPECT_TRUE(handoff.takeBack().empty());
 }
 
 } // namespace

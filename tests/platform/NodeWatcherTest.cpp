@@ -2,6 +2,7 @@
 #include "platform/linux/NodeWatcher.h"
 
 #include "TempDir.h"
+#include "platform/linux/FileWatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,29 @@ TEST(NodeWatcherTest, AFolderThatCannotBeWatchedListsNothing) {
     EXPECT_EQ(watcher.fd(), -1);
     EXPECT_TRUE(watcher.nodes().empty());
     EXPECT_FALSE(watcher.takeChanges());
+}
+
+TEST(FileWatcherTest, TellsOfTheFileAndOfNoOtherInItsFolder) {
+    test::TempDir dir;
+    FileWatcher watcher(dir / "hid-state.json");
+    ASSERT_GE(watcher.fd(), 0);
+    touch(dir / "other.json");
+    EXPECT_FALSE(watcher.takeChanges());
+
+    // Written beside it and renamed over it, as the hidutil stand-in does.
+    touch(dir / "hid-state.json.tmp");
+    EXPECT_FALSE(watcher.takeChanges());
+    std::filesystem::rename(dir / "hid-state.json.tmp", dir / "hid-state.json");
+    EXPECT_TRUE(watcher.takeChanges());
+    touch(dir / "hid-state.json"); // written in place
+    EXPECT_TRUE(watcher.takeChanges());
+    std::filesystem::remove(dir / "hid-state.json");
+    EXPECT_TRUE(watcher.takeChanges());
+}
+
+TEST(FileWatcherTest, AFolderThatDoesNotExistCannotBeWatched) {
+    test::TempDir dir;
+    EXPECT_EQ(FileWatcher(dir / "missing" / "hid-state.json").fd(), -1);
 }
 
 } // namespace

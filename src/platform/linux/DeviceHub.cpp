@@ -18,8 +18,22 @@ std::vector<int> vocabularyMediaKeyCodes() {
     return codes;
 }
 
-sim::HidLayer hidLayer(const std::optional<std::filesystem::path>& stateFile) {
-    return stateFile ? sim::HidLayer(*stateFile) : sim::HidLayer();
+std::unique_ptr<FileWatcher> watcherOf(const std::optional<std::filesystem::path>& stateFile) {
+    if (!stateFile) {
+        return nullptr;
+    }
+    auto watcher = std::make_unique<FileWatcher>(*stateFile);
+    return watcher->fd() >= 0 ? std::move(watcher) : nullptr;
+}
+
+// Watched, the layer reads the file when it changes; otherwise it looks before every key, which
+// costs a stat() per key (and more while a change is recent).
+sim::HidLayer hidLayer(const std::optional<std::filesystem::path>& stateFile, bool watched) {
+    if (!stateFile) {
+        return sim::HidLayer();
+    }
+    return sim::HidLayer(*stateFile,
+                         watched ? sim::HidLayer::Check::whenTold : sim::HidLayer::Check::everyKey);
 }
 
 bool passesThrough(const InputEvent& event) {
@@ -42,7 +56,8 @@ DeviceHub::DeviceHub(DeviceSystem& system, VirtualKeyboard& output,
     : m_system(system)
     , m_output(output)
     , m_events(std::move(events))
-    , m_hid(hidLayer(hidStateFile))
+    , m_hidWatch(watcherOf(hidStateFile))
+    , m_hid(hidLayer(hidStateFile, m_hidWatch != nullptr))
     , m_keyboard(
           [this](const platform::KeyEventRecord& event) {
               if (m_fromGrabbed && m_events.route) {
@@ -50,7 +65,9 @@ DeviceHub::DeviceHub(DeviceSystem& system, VirtualKeyboard& output,
               }
           },
           m_hid)
-    , m_mediaKeyCodes(vocabularyMediaKeyCodes()) {}
+    , m_mediaKeyCodes(vocabularyMediaKeyCodes()) {
+    m_hid.fileChanged(); // what the file holds now
+}
 
 DeviceHub::~DeviceHub() {
     releaseEverything();
@@ -205,8 +222,8 @@ void DeviceHub::toModel(int code, std::int32_t value) {
         value == keyValue::up       ? m_keyboard.release(*virtualCode)
         : value == keyValue::repeat ? m_keyboard.autorepeat(*virtualCode)
                                     : m_keyboard.press(*virtualCode);
-    } else if (m_fromGrabbed) {
-        m_output.passKey(code, value); // no model knows it: it passes as it came
+    } else if (m_fromGrabbed && m_events.routeRaw) {
+        m_events.routeRaw(code, value); // no model knows it: it passes as it came
     }
 }
 
@@ -270,6 +287,9 @@ void DeviceHub::acknowledgeInterruption(bool grabWanted) {
 }
 
 void DeviceHub::releaseAndUngrabAll() {
+    if (m_events.dropUnanswered) {
+        m_events.dropUnanswered();
+    }
     m_output.releaseAll();
     for (Device& device : m_devices) {
         if (device.grabbed) {
@@ -287,6 +307,12 @@ void DeviceHub::interrupt() {
     m_interrupted = true;
     if (m_events.interrupted) {
         m_events.interrupted();
+    }
+}
+
+void DeviceHub::takeHidStateChanges() {
+    if (m_hidWatch && m_hidWatch->takeChanges()) {
+        m_hid.fileChanged();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/linux/DeviceSelection.h"
 #include "platform/linux/DeviceSystem.h"
 #include "platform/linux/EmergencyChord.h"
+#include "platform/linux/FileWatcher.h"
 #include "platform/linux/VirtualKeyboard.h"
 #include "platform/sim/HidLayer.h"
 #include "platform/sim/Keyboard.h"
@@ -30,6 +31,11 @@ public:
     struct Events {
         // A model event of a grabbed device, for the taps.
         std::function<void(const platform::KeyEventRecord& event)> route;
+        // A key of a grabbed device that no model knows, to pass as it came.
+        std::function<void(int code, std::int32_t value)> routeRaw;
+        // Before the virtual keyboard lets go of its keys: what was routed and is not answered
+        // yet goes nowhere, or it would come after the releases.
+        std::function<void()> dropUnanswered;
         // A keyboard joined after the first scan.
         std::function<void()> keyboardAdded;
         // The emergency chord: every key and every grab has been released.
@@ -59,6 +65,10 @@ public:
     // After the chord the hub grabs nothing until its owner has taken note.
     bool isInterrupted() const { return m_interrupted; }
     void acknowledgeInterruption(bool grabWanted);
+    // Readable when the HID layer's state file may have changed (-1: the layer looks before every
+    // key instead); taking the changes reads it again. Taken before the keys that came with them.
+    int hidStateFd() const { return m_hidWatch ? m_hidWatch->fd() : -1; }
+    void takeHidStateChanges();
     // The LEDs the desktop set on the virtual keyboard, onto the keyboards (those that join later
     // get them too).
     void mirrorLedRequests();
@@ -97,6 +107,7 @@ private:
     DeviceSystem& m_system;
     VirtualKeyboard& m_output;
     Events m_events;
+    std::unique_ptr<FileWatcher> m_hidWatch;
     sim::HidLayer m_hid;
     sim::Keyboard m_keyboard;
     EmergencyChord m_chord;

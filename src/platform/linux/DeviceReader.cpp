@@ -1,5 +1,6 @@
 #include "platform/linux/DeviceReader.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@ DeviceReader::DeviceReader(DeviceSystem& system, VirtualKeyboard& output, MainHa
     , m_system(system)
     , m_hub(system, output, m_options.hidStateFile,
             {.route = [this](const platform::KeyEventRecord& event) { route(event); },
+             .routeRaw = [this](int code, std::int32_t value) { routeRaw(code, value); },
+             .dropUnanswered = [this] { m_handoff.takeBack(); },
              .keyboardAdded = [this] { m_notices.keyboardAdded(); },
              .interrupted = [this] { m_notices.interrupted(); }}) {
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -28,7 +31,7 @@ DeviceReader::~DeviceReader() {
         const std::lock_guard lock(m_controlMutex);
         m_control.quit = true;
     }
-    m_handoff.close(); // a reader waiting for the main thread stops waiting
+    m_handoff.close(); // what the main thread has not answered goes nowhere now
     wake();
     if (m_thread.joinable()) {
         m_thread.join();
@@ -103,19 +106,20 @@ bool DeviceReader::applyControl() {
 
 void DeviceReader::run() {
     for (;;) {
+        // The HID layer's state comes before the keys: a key typed after a change of the
+        // mapping is read with the new mapping.
         std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}};
-        const int changes = m_system.changesFd();
-        const int requests = m_output.ledRequestFd();
-        for (const int fd : {changes, requests}) {
+        for (const int fd : {m_system.changesFd(), m_output.ledRequestFd(), m_hub.hidStateFd()}) {
             fds.push_back({fd, POLLIN, 0}); // poll skips a negative descriptor
         }
         const std::vector<DeviceHub::Watch> watches = m_hub.watches();
         for (const DeviceHub::Watch& watch : watches) {
             fds.push_back({watch.fd, POLLIN, 0});
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        if (::poll(fds.data(), fds.size(), pollTimeout()) < 0) {
             continue; // a signal
         }
+        noticeOverdue();
         if ((fds[0].revents & POLLIN) != 0 && !applyControl()) {
             return;
         }
@@ -126,28 +130,70 @@ void DeviceReader::run() {
         if ((fds[2].revents & POLLIN) != 0) {
             m_hub.mirrorLedRequests();
         }
+        if ((fds[3].revents & POLLIN) != 0) {
+            m_hub.takeHidStateChanges();
+        }
         for (std::size_t i = 0; i < watches.size(); ++i) {
-            if (fds[i + 3].revents != 0) {
+            if (fds[i + 4].revents != 0) {
                 m_hub.read(watches[i].device);
             }
         }
     }
 }
 
-void DeviceReader::route(const platform::KeyEventRecord& event) {
-    if (!m_live || m_stalled) {
-        m_output.deliver(event);
+int DeviceReader::pollTimeout() const {
+    // Only to notice a main thread that does not answer: no event waits for this.
+    const auto due = m_handoff.dueAt(m_options.answerBound);
+    if (!due) {
+        return -1;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - MainHandoff::Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+void DeviceReader::noticeOverdue() {
+    const auto due = m_handoff.dueAt(m_options.answerBound);
+    if (m_stalled || !due || MainHandoff::Clock::now() < *due) {
         return;
     }
-    switch (m_handoff.deliver(event, m_options.answerBound)) {
-    case MainHandoff::Outcome::answered:
-    case MainHandoff::Outcome::closed:
+    settle();
+    m_stalled = true;
+    m_notices.stalled();
+}
+
+void DeviceReader::route(const platform::KeyEventRecord& event) {
+    if (m_live && !m_stalled && m_handoff.push({event, std::nullopt})) {
         return;
-    case MainHandoff::Outcome::timedOut:
-        m_output.deliver(event);
-        m_stalled = true;
-        m_notices.stalled();
+    }
+    passOn({event, std::nullopt});
+}
+
+void DeviceReader::routeRaw(int code, std::int32_t value) {
+    const Handed item{{}, InputEvent{EV_KEY, static_cast<std::uint16_t>(code), value}};
+    // It needs no taps, only its place: straight out unless events wait ahead of it.
+    if (m_live && !m_stalled && !m_handoff.isIdle() && m_handoff.push(item)) {
         return;
+    }
+    passOn(item);
+}
+
+void DeviceReader::settle() {
+    for (const Handed& item : m_handoff.takeBack()) {
+        toApplications(item);
+    }
+}
+
+void DeviceReader::passOn(const Handed& item) {
+    settle();
+    toApplications(item);
+}
+
+void DeviceReader::toApplications(const Handed& item) {
+    if (item.rawKey) {
+        m_output.passKey(item.rawKey->code, item.rawKey->value);
+    } else {
+        m_output.deliver(item.event);
     }
 }
 

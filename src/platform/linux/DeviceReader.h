@@ -15,9 +15,9 @@ namespace velmora::devices {
 
 // The device reader: a thread of its own that reads the devices, so that a busy main thread never
 // stops the keyboard. Each key event of a grabbed device goes to the main thread's taps through
-// the handoff; when no answer comes within the bound, it passes untouched, and so does every
-// event after it until the main thread has taken the disable notice (as the platform disables a
-// tap that times out).
+// the handoff; when no answer comes within the bound, it passes untouched, with every event behind
+// it and every event after it until the main thread has taken the disable notice (as the
+// platform disables a tap that times out).
 class DeviceReader {
 public:
     struct Options {
@@ -57,6 +57,14 @@ private:
     void run();
     bool applyControl(); // false: quit
     void route(const platform::KeyEventRecord& event);
+    void routeRaw(int code, std::int32_t value);
+    // Whatever the main thread has not answered yet reaches the applications from here, in order.
+    void settle();
+    // The item straight to the applications, after everything that waits ahead of it.
+    void passOn(const Handed& item);
+    void toApplications(const Handed& item);
+    void noticeOverdue();
+    int pollTimeout() const;
     void wake() const;
 
     VirtualKeyboard& m_output;

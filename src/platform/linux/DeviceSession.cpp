@@ -126,16 +126,21 @@ void DeviceSession::tapsChanged() {
 
 void DeviceSession::serve() {
     m_handoff.serve(
-        [this](const KeyEventRecord& event) {
+        [this](const Handed& item) {
+            if (item.rawKey) {
+                return; // it only keeps its place
+            }
             m_serving = true;
             m_served.clear();
-            m_chain.hardwareEvent(event);
+            m_chain.hardwareEvent(item.event);
             m_serving = false;
         },
-        [this](bool current) {
+        [this](const Handed& item, bool current) {
             // Too late, the reader has passed the event itself: what the taps made of it is
             // dropped, or the applications would get both.
-            if (current) {
+            if (current && item.rawKey) {
+                m_output->passKey(item.rawKey->code, item.rawKey->value);
+            } else if (current) {
                 for (const KeyEventRecord& event : m_served) {
                     m_output->deliver(event);
                 }

@@ -14,59 +14,76 @@ MainHandoff::~MainHandoff() {
     }
 }
 
-MainHandoff::Outcome MainHandoff::deliver(const platform::KeyEventRecord& event,
-                                          std::chrono::milliseconds bound) {
-    std::unique_lock lock(m_mutex);
-    if (m_closed) {
-        return Outcome::closed;
+bool MainHandoff::push(const Handed& item) {
+    bool wasEmpty = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_closed) {
+            return false;
+        }
+        wasEmpty = m_waiting.empty();
+        m_waiting.push_back({m_nextTicket++, item, Clock::now()});
     }
-    ++m_ticket;
-    m_waiting = event;
-    m_taken = false;
-    m_isAnswered = false;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(m_fd, &one, sizeof one);
-    const bool done = m_answered.wait_for(lock, bound, [this] { return m_isAnswered || m_closed; });
-    m_waiting.reset();
-    ++m_ticket; // an answer still on its way belongs to no waiting event
-    if (m_closed) {
-        return Outcome::closed;
+    if (wasEmpty) { // the main thread takes everything waiting once woken
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_fd, &one, sizeof one);
     }
-    return done ? Outcome::answered : Outcome::timedOut;
+    return true;
+}
+
+bool MainHandoff::isIdle() const {
+    const std::lock_guard lock(m_mutex);
+    return m_waiting.empty();
+}
+
+std::optional<MainHandoff::Clock::time_point>
+MainHandoff::dueAt(std::chrono::milliseconds bound) const {
+    const std::lock_guard lock(m_mutex);
+    if (m_waiting.empty()) {
+        return std::nullopt;
+    }
+    return m_waiting.front().since + bound;
+}
+
+std::vector<Handed> MainHandoff::takeBack() {
+    std::vector<Handed> items;
+    const std::lock_guard lock(m_mutex);
+    for (const Waiting& waiting : m_waiting) {
+        items.push_back(waiting.item);
+    }
+    m_waiting.clear();
+    return items;
 }
 
 void MainHandoff::close() {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_closed = true;
-    }
-    m_answered.notify_all();
+    const std::lock_guard lock(m_mutex);
+    m_closed = true;
+    m_waiting.clear();
 }
 
-void MainHandoff::serve(const std::function<void(const platform::KeyEventRecord&)>& process,
-                        const std::function<void(bool current)>& commit) {
+void MainHandoff::serve(const std::function<void(const Handed&)>& process,
+                        const std::function<void(const Handed&, bool current)>& commit) {
     drainFd();
-    platform::KeyEventRecord event;
-    std::uint64_t ticket = 0;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!m_waiting || m_taken) {
-            return;
+    for (;;) {
+        Handed item;
+        std::uint64_t ticket = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_waiting.empty() || m_waiting.front().taken) {
+                return; // nothing, or another serve further up the stack has it
+            }
+            m_waiting.front().taken = true;
+            item = m_waiting.front().item;
+            ticket = m_waiting.front().ticket;
         }
-        m_taken = true;
-        event = *m_waiting;
-        ticket = m_ticket;
-    }
-    process(event);
-    {
+        process(item);
         const std::lock_guard lock(m_mutex);
-        const bool current = ticket == m_ticket && !m_closed;
-        commit(current);
+        const bool current = !m_waiting.empty() && m_waiting.front().ticket == ticket;
+        commit(item, current);
         if (current) {
-            m_isAnswered = true;
+            m_waiting.pop_front();
         }
     }
-    m_answered.notify_all();
 }
 
 void MainHandoff::drainFd() const {

@@ -1,52 +1,72 @@
 #pragma once
 
 #include "platform/KeyEventRecord.h"
+#include "platform/linux/DeviceInfo.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace velmora::devices {
 
-// Hands one event at a time from the device reader to the main thread and waits, for a bounded
-// time, until the main thread has run it past the taps. The main thread learns of a waiting event
-// through a descriptor its event loop watches, so nothing waits on a timer or a poll interval.
+// What the device reader hands the main thread: a model event for the taps, or a key outside
+// the model that only has to keep its place among them.
+struct Handed {
+    platform::KeyEventRecord event;
+    std::optional<InputEvent> rawKey;
+};
+
+// Hands the device reader's events to the main thread in order. The reader does not wait for
+// the answers: it goes on reading, and looks at the age of the oldest event not yet answered
+// when it next wakes (its own wait ends when that one is due). An event nobody answers in time
+// is taken back, with all behind it, and passes on untouched. The main thread learns of waiting
+// events through a descriptor its event loop watches, so no event waits on a timer or a poll
+// interval.
 class MainHandoff {
 public:
-    enum class Outcome { answered, timedOut, closed };
+    using Clock = std::chrono::steady_clock;
 
     MainHandoff();
     ~MainHandoff();
     MainHandoff(const MainHandoff&) = delete;
     MainHandoff& operator=(const MainHandoff&) = delete;
 
-    // Reader: waits until the main thread has answered or `bound` has passed. After a time-out
-    // the main thread's answer to this event, should it still come, is thrown away.
-    Outcome deliver(const platform::KeyEventRecord& event, std::chrono::milliseconds bound);
-    // Ends every wait, now and later, with `closed`.
+    // Reader. False once closed.
+    bool push(const Handed& item);
+    // Nothing waits and nothing is being answered.
+    bool isIdle() const;
+    // When the oldest event not yet answered will have waited `bound`; none when nothing waits.
+    std::optional<Clock::time_point> dueAt(std::chrono::milliseconds bound) const;
+    // Every event not yet answered, in order; the main thread's answers to them are dropped.
+    std::vector<Handed> takeBack();
+    // Ends the handoff: nothing is taken any more, and no answer is kept.
     void close();
 
-    // Main: readable while an event waits.
+    // Main: readable while events wait.
     int fd() const { return m_fd; }
-    // Runs `process` on the waiting event, if any, then `commit` with whether the reader still
-    // waits for it: only then may its outcome reach the applications. `commit` runs under the
-    // handoff's lock, so a reader that times out meanwhile waits for it to finish.
-    void serve(const std::function<void(const platform::KeyEventRecord&)>& process,
-               const std::function<void(bool current)>& commit);
+    // Runs `process` on each waiting event in turn, then `commit` with whether it is still the
+    // reader's: only then may its outcome reach the applications. `commit` runs under the
+    // handoff's lock, so an event is either answered or taken back, never both.
+    void serve(const std::function<void(const Handed&)>& process,
+               const std::function<void(const Handed&, bool current)>& commit);
 
 private:
+    struct Waiting {
+        std::uint64_t ticket;
+        Handed item;
+        Clock::time_point since;
+        bool taken = false;
+    };
     void drainFd() const;
 
     int m_fd = -1;
-    std::mutex m_mutex;
-    std::condition_variable m_answered;
-    std::uint64_t m_ticket = 0; // the event the reader waits for now
-    std::optional<platform::KeyEventRecord> m_waiting;
-    bool m_taken = false;
-    bool m_isAnswered = false;
+    mutable std::mutex m_mutex;
+    std::deque<Waiting> m_waiting;
+    std::uint64_t m_nextTicket = 1;
     bool m_closed = false;
 };
 

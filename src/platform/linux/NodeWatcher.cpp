@@ -1,7 +1,8 @@
 #include "platform/linux/NodeWatcher.h"
 
+#include "platform/linux/InotifyNotices.h"
+
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <sys/inotify.h>
 #include <system_error>
@@ -64,26 +65,8 @@ std::vector<std::string> NodeWatcher::nodes() const {
 }
 
 bool NodeWatcher::takeChanges() {
-    if (m_fd < 0) {
-        return false;
-    }
-    bool concernsNode = false;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
-        if (length <= 0) {
-            return concernsNode;
-        }
-        for (ssize_t offset = 0; offset < length;) {
-            inotify_event notice;
-            std::memcpy(&notice, buffer + offset, sizeof notice);
-            const std::string_view name(buffer + offset + sizeof notice,
-                                        ::strnlen(buffer + offset + sizeof notice, notice.len));
-            concernsNode =
-                concernsNode || (notice.mask & IN_Q_OVERFLOW) != 0 || eventNumber(name) >= 0;
-            offset += static_cast<ssize_t>(sizeof notice + notice.len);
-        }
-    }
+    return m_fd >= 0 &&
+           takeInotifyNotices(m_fd, [](std::string_view name) { return eventNumber(name) >= 0; });
 }
 
 } // namespace velmora::devices

@@ -118,10 +118,16 @@ UinputDevice::~UinputDevice() {
 }
 
 void UinputDevice::writeFrame(std::span<const InputEvent> events) {
+    // One write for the whole frame (uinput takes any number of events at once), where writing
+    // them one by one would cost a system call each on the path of every key.
+    std::vector<input_event> frame;
+    frame.reserve(events.size() + 1);
     for (const InputEvent& event : events) {
-        libevdev_uinput_write_event(m_device, event.type, event.code, event.value);
+        frame.push_back({{}, event.type, event.code, event.value});
     }
-    libevdev_uinput_write_event(m_device, EV_SYN, SYN_REPORT, 0);
+    frame.push_back({{}, EV_SYN, SYN_REPORT, 0});
+    [[maybe_unused]] const auto written =
+        ::write(m_fd, frame.data(), frame.size() * sizeof(input_event));
 }
 
 std::optional<InputEvent> UinputDevice::nextRequest() {

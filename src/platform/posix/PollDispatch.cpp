@@ -14,6 +14,9 @@ PollDispatch::PollDispatch()
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         }
     }
+    // Drained only when it woke the loop: on the path of every key, a read that finds nothing
+    // is a system call too many.
+    m_wakeWatch = m_watches.add(m_wake[0], [this] { drainWake(); });
 }
 
 PollDispatch::~PollDispatch() {
@@ -23,6 +26,7 @@ PollDispatch::~PollDispatch() {
     }
     m_changed.notify_all();
     m_worker.join();
+    m_wakeWatch.reset();
     for (const int fd : m_wake) {
         if (fd >= 0) {
             ::close(fd);
@@ -67,8 +71,7 @@ void PollDispatch::run() {
                 return;
             }
         }
-        m_watches.waitAndRunReady(m_wake[0]);
-        drainWake();
+        m_watches.waitAndRunReady();
     }
 }
 

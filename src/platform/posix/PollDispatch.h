@@ -40,6 +40,7 @@ private:
 
     int m_wake[2] = {-1, -1};
     ReadableWatches m_watches;
+    Subscription m_wakeWatch;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Work> m_main;

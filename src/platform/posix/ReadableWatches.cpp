@@ -23,20 +23,19 @@ bool ReadableWatches::isWatched(std::uint64_t id) const {
                        [id](const Watch& watch) { return watch.id == id; });
 }
 
-std::size_t ReadableWatches::run(int timeoutMilliseconds, int wakeFd) const {
+std::size_t ReadableWatches::run(int timeoutMilliseconds) const {
     std::vector<Watch> watches;
     {
         const std::lock_guard lock(m_state->mutex);
         watches = m_state->watches;
     }
-    if (watches.empty() && wakeFd < 0) {
+    if (watches.empty()) {
         return 0;
     }
     std::vector<pollfd> fds;
     for (const Watch& watch : watches) {
         fds.push_back({watch.fd, POLLIN, 0});
     }
-    fds.push_back({wakeFd, POLLIN, 0}); // poll passes over a negative descriptor
     if (::poll(fds.data(), fds.size(), timeoutMilliseconds) <= 0) {
         return 0;
     }

@@ -20,13 +20,13 @@ public:
     [[nodiscard]] Subscription add(int fd, Work onReadable);
     // Runs the work of every descriptor that has something to read now (never waits) and
     // returns how many ran. A watch ended by an earlier one's work does not run.
-    std::size_t runReady() const { return run(0, -1); }
-    // The same, after waiting until a watched descriptor or `wakeFd` has something to read (the
-    // caller drains `wakeFd` itself): a main loop's one wait.
-    std::size_t waitAndRunReady(int wakeFd) const { return run(-1, wakeFd); }
+    std::size_t runReady() const { return run(0); }
+    // The same, after waiting until a watched descriptor has something to read: a main loop's
+    // one wait.
+    std::size_t waitAndRunReady() const { return run(-1); }
 
 private:
-    std::size_t run(int timeoutMilliseconds, int wakeFd) const;
+    std::size_t run(int timeoutMilliseconds) const;
 
     struct Watch {
         std::uint64_t id;

@@ -23,7 +23,9 @@ bool changedJustNow(const struct timespec& modified) {
 } // namespace
 
 std::optional<int> HidLayer::map(int virtualKeyCode) {
-    reloadIfChanged();
+    if (m_check == Check::everyKey) {
+        reloadIfChanged();
+    }
     const auto key = model::keyCodeFromRaw(virtualKeyCode);
     if (!key || m_mapping.empty()) {
         return virtualKeyCode;

@@ -8,15 +8,24 @@
 namespace velmora::sim {
 
 // Applies the user key mapping that the hidutil stand-in last stored to the physical keys.
-// The state file is read again whenever it has changed on disk.
+// The state file is read again whenever it has changed on disk: looked at before every key, or,
+// where its owner watches the file itself, when told.
 class HidLayer {
 public:
+    enum class Check { everyKey, whenTold };
+
     HidLayer() = default; // no state file: every key passes unchanged
-    explicit HidLayer(std::filesystem::path stateFile)
-        : m_file(std::move(stateFile)) {}
+    explicit HidLayer(std::filesystem::path stateFile, Check check = Check::everyKey)
+        : m_file(std::move(stateFile))
+        , m_check(check) {}
 
     // The virtual key code the key produces; none when it maps to a usage without a key code.
     std::optional<int> map(int virtualKeyCode);
+    // The file may have changed: it is read again now, whatever its stamp says.
+    void fileChanged() {
+        m_loaded.reset();
+        reloadIfChanged();
+    }
 
 private:
     // What stat says of the state file; a different stamp means different content.
@@ -32,6 +41,7 @@ private:
     void reloadIfChanged();
 
     std::optional<HidStateFile> m_file;
+    Check m_check = Check::everyKey;
     UserKeyMapping m_mapping;
     std::optional<FileStamp> m_loaded;
     // The file had changed only just before it was loaded. File systems stamp changes from a
