@@ -1,7 +1,7 @@
 // The device session's speed on a real kernel, one run: the time from a write on a fake
 // keyboard to the read of what it became on Velmora's virtual keyboard, against the bare path
-// (the fake keyboard's own node read directly, nobody grabbing it), and the CPU time Velmora
-// spends per event. The emulated machine inflates every absolute time, so the figure that counts
+// (the fake keyboard's own node read directly, nobody grabbing it), and what Velmora does per
+// event. The emulated machine inflates every absolute time, so the figure that counts
 // is the ratio. Prints "velmora-bench: " lines for scripts/bench-devices.sh.
 //
 //   velmora_vm_latency [EVENTS]      the events per path (default 2000: presses and releases)
@@ -13,7 +13,9 @@
 #include "model/MappingJson.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -31,33 +33,54 @@ using Micros = std::chrono::duration<double, std::micro>;
 
 constexpr std::size_t warmUp = 100;
 
-// The time from each write to the read of the report it became, in microseconds. The reader
-// waits in poll(): it wakes when the report is there, not on a timer.
-std::vector<double> latencies(FakeKeyboard& keyboard, EventNode& reader, unsigned code,
+// The time from each write to the read of the report it became, in microseconds. The reading
+// end is a thread of its own, asleep in poll() until the report is there, as an application's
+// would be: each path ends with the same wake-up, and nothing waits on a timer. One event at a
+// time: the next is written once the reader has had the last.
+std::vector<double> latencies(FakeKeyboard& keyboard, EventNode& node, unsigned code,
                               std::size_t count) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<Clock::time_point> arrived;
+    std::atomic<bool> failed = false;
+    std::thread reader([&] {
+        for (std::size_t i = 0; i < count + warmUp; ++i) {
+            bool key = false;
+            for (;;) {
+                const auto events = node.read(1, patiently());
+                if (events.empty()) {
+                    const std::lock_guard lock(mutex);
+                    failed = true;
+                    changed.notify_all();
+                    return;
+                }
+                key = key || events.front().type == EV_KEY;
+                if (key && events.front().type == EV_SYN) {
+                    break;
+                }
+            }
+            const auto now = Clock::now();
+            const std::lock_guard lock(mutex);
+            arrived = now;
+            changed.notify_all();
+        }
+    });
     std::vector<double> times;
-    for (std::size_t i = 0; i < count + warmUp; ++i) {
-        const int value = i % 2 == 0 ? 1 : 0;
+    for (std::size_t i = 0; i < count + warmUp && !failed; ++i) {
         const auto start = Clock::now();
-        if (!keyboard.write(keyReport(code, value))) {
-            return {};
+        if (!keyboard.write(keyReport(code, i % 2 == 0 ? 1 : 0))) {
+            failed = true;
+            break;
         }
-        bool key = false;
-        for (;;) {
-            const auto events = reader.read(1, patiently());
-            if (events.empty()) {
-                return {};
-            }
-            key = key || events.front().type == EV_KEY;
-            if (key && events.front().type == EV_SYN) {
-                break;
-            }
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return arrived.has_value() || failed; });
+        if (arrived && i >= warmUp) {
+            times.push_back(Micros(*arrived - start).count());
         }
-        if (i >= warmUp) {
-            times.push_back(Micros(Clock::now() - start).count());
-        }
+        arrived.reset();
     }
-    return times;
+    reader.join();
+    return failed ? std::vector<double>{} : times;
 }
 
 double percentile(std::vector<double> values, double fraction) {
