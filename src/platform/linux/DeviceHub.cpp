@@ -79,15 +79,15 @@ void DeviceHub::rescan() {
         return std::find(present.begin(), present.end(), node) != present.end();
     };
     for (std::size_t i = m_devices.size(); i-- > 0;) {
-        if (!isPresent(m_devices[i].input->info().node)) {
+        if (!isPresent(m_devices[i].input().info().node)) {
             drop(i);
         }
     }
     std::erase_if(m_ignored, [&](const std::string& node) { return !isPresent(node); });
     for (const std::string& node : present) {
         const bool known = m_ignored.contains(node) ||
-                           std::any_of(m_devices.begin(), m_devices.end(), [&](const Device& d) {
-                               return d.input->info().node == node;
+                           std::any_of(m_devices.begin(), m_devices.end(), [&](const HubDevice& d) {
+                               return d.input().info().node == node;
                            });
         if (known) {
             continue;
@@ -107,7 +107,7 @@ void DeviceHub::rescan() {
 void DeviceHub::add(std::unique_ptr<InputDevice> input) {
     applyLeds(*input);
     const std::uint64_t id = m_nextId++;
-    m_devices.push_back(Device{.id = id, .input = std::move(input)});
+    m_devices.emplace_back(id, std::move(input));
     if (m_wanted && !m_interrupted) {
         tryGrab(id);
     }
@@ -117,10 +117,10 @@ void DeviceHub::add(std::unique_ptr<InputDevice> input) {
 }
 
 void DeviceHub::drop(std::size_t index) {
-    Device& device = m_devices[index];
+    HubDevice& device = m_devices[index];
     // Its keys cannot come up any more: they come up through the model, so nothing stays held.
-    m_fromGrabbed = device.grabbed;
-    for (const int code : device.input->keysDown()) {
+    m_fromGrabbed = device.isGrabbed();
+    for (const int code : device.input().keysDown()) {
         if (!isButton(code)) {
             toModel(code, keyValue::up);
         }
@@ -130,9 +130,9 @@ void DeviceHub::drop(std::size_t index) {
     m_devices.erase(m_devices.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-DeviceHub::Device* DeviceHub::find(std::uint64_t id) {
-    for (Device& device : m_devices) {
-        if (device.id == id) {
+HubDevice* DeviceHub::find(std::uint64_t id) {
+    for (HubDevice& device : m_devices) {
+        if (device.id() == id) {
             return &device;
         }
     }
@@ -141,8 +141,8 @@ DeviceHub::Device* DeviceHub::find(std::uint64_t id) {
 
 std::vector<DeviceHub::Watch> DeviceHub::watches() const {
     std::vector<Watch> list;
-    for (const Device& device : m_devices) {
-        list.push_back({device.input->fd(), device.id});
+    for (const HubDevice& device : m_devices) {
+        list.push_back({device.input().fd(), device.id()});
     }
     return list;
 }
@@ -151,18 +151,18 @@ void DeviceHub::read(std::uint64_t id) {
     if (!readQueued(id) || !m_wanted || m_interrupted) {
         return;
     }
-    if (const Device* device = find(id); device != nullptr && !device->grabbed) {
+    if (const HubDevice* device = find(id); device != nullptr && !device->isGrabbed()) {
         tryGrab(id);
     }
 }
 
 bool DeviceHub::readQueued(std::uint64_t id) {
     for (;;) {
-        Device* device = find(id); // the chord or a callback may have changed the list
+        HubDevice* device = find(id); // the chord or a callback may have changed the list
         if (device == nullptr) {
             return false;
         }
-        const InputDevice::Next next = device->input->next();
+        const InputDevice::Next next = device->input().next();
         if (next.status == InputDevice::Read::gone) {
             drop(static_cast<std::size_t>(device - m_devices.data()));
             return false;
@@ -170,40 +170,36 @@ bool DeviceHub::readQueued(std::uint64_t id) {
         if (next.status == InputDevice::Read::nothingMore) {
             return true;
         }
-        if (device->grabbed && next.beforeGrab && next.event.type == EV_KEY &&
+        if (device->isGrabbed() && next.beforeGrab && next.event.type == EV_KEY &&
             next.event.value != keyValue::up) {
             // A key went down in the moment the grab began: everyone else has it down and would
             // never see it come up. The grab waits for its release.
-            ungrab(*device);
+            device->ungrab();
         }
-        handle(*device, next.event, device->grabbed && !next.beforeGrab);
+        handle(*device, next.event, device->isGrabbed() && !next.beforeGrab);
     }
 }
 
-void DeviceHub::handle(Device& device, const InputEvent& event, bool ours) {
+void DeviceHub::handle(HubDevice& device, const InputEvent& event, bool ours) {
     if (event.type == EV_KEY) {
         handleKey(device, event.code, event.value, ours);
     } else if (event.type == EV_SYN && event.code == SYN_REPORT) {
-        if (!device.passFrame.empty() && device.passThrough) {
-            device.passThrough->writeFrame(device.passFrame);
-        }
-        device.passFrame.clear();
+        device.endReport();
     } else if (ours && passesThrough(event)) {
-        device.passFrame.push_back(event);
+        device.passOn(event);
     }
 }
 
-void DeviceHub::handleKey(Device& device, int code, std::int32_t value, bool ours) {
-    const bool anyGrabbed =
-        std::any_of(m_devices.begin(), m_devices.end(), [](const Device& d) { return d.grabbed; });
+void DeviceHub::handleKey(HubDevice& device, int code, std::int32_t value, bool ours) {
+    const bool anyGrabbed = std::any_of(m_devices.begin(), m_devices.end(),
+                                        [](const HubDevice& d) { return d.isGrabbed(); });
     if (m_chord.onKey(code, value) && anyGrabbed) {
         interrupt(); // and the Escape that completed the chord goes nowhere
         return;
     }
     if (isButton(code)) {
         if (ours) {
-            device.passFrame.push_back({EV_KEY, static_cast<std::uint16_t>(code), value});
-            device.passHeld.set(static_cast<std::size_t>(code), value != keyValue::up);
+            device.passOn({EV_KEY, static_cast<std::uint16_t>(code), value});
         }
         return;
     }
@@ -232,33 +228,11 @@ void DeviceHub::tryGrab(std::uint64_t id) {
     if (!readQueued(id)) {
         return;
     }
-    Device& device = *find(id);
-    if (!device.input->keysDown().empty()) {
+    HubDevice& device = *find(id);
+    if (!device.input().keysDown().empty()) {
         return; // a key held now would repeat forever: the grab waits for its release
     }
-    if (!device.passThrough && hasPointerOrOtherControls(device.input->info())) {
-        device.passThrough = m_system.createPassThrough(device.input->info());
-        if (!device.passThrough) {
-            return; // without a way on for its pointer, the device is better left alone
-        }
-    }
-    device.grabbed = device.input->setGrabbed(true);
-}
-
-void DeviceHub::ungrab(Device& device) {
-    std::vector<InputEvent> releases;
-    for (int code = 0; code < KEY_CNT; ++code) {
-        if (device.passHeld.test(static_cast<std::size_t>(code))) {
-            releases.push_back({EV_KEY, static_cast<std::uint16_t>(code), keyValue::up});
-        }
-    }
-    if (!releases.empty() && device.passThrough) {
-        device.passThrough->writeFrame(releases);
-    }
-    device.passHeld.reset();
-    device.passFrame.clear();
-    device.input->setGrabbed(false);
-    device.grabbed = false;
+    device.grab(m_system);
 }
 
 void DeviceHub::setGrabWanted(bool wanted) {
@@ -271,9 +245,9 @@ void DeviceHub::setGrabWanted(bool wanted) {
         return;
     }
     std::vector<std::uint64_t> ungrabbed;
-    for (const Device& device : m_devices) {
-        if (!device.grabbed) {
-            ungrabbed.push_back(device.id);
+    for (const HubDevice& device : m_devices) {
+        if (!device.isGrabbed()) {
+            ungrabbed.push_back(device.id());
         }
     }
     for (const std::uint64_t id : ungrabbed) {
@@ -291,9 +265,9 @@ void DeviceHub::releaseAndUngrabAll() {
         m_events.dropUnanswered();
     }
     m_output.releaseAll();
-    for (Device& device : m_devices) {
-        if (device.grabbed) {
-            ungrab(device);
+    for (HubDevice& device : m_devices) {
+        if (device.isGrabbed()) {
+            device.ungrab();
         }
     }
 }
@@ -323,9 +297,9 @@ void DeviceHub::mirrorLedRequests() {
         }
         m_leds.set(request->code, request->value != 0);
         m_ledsKnown.set(request->code);
-        for (Device& device : m_devices) {
-            if (device.input->info().leds.test(request->code)) {
-                device.input->setLed(request->code, request->value != 0);
+        for (HubDevice& device : m_devices) {
+            if (device.input().info().leds.test(request->code)) {
+                device.input().setLed(request->code, request->value != 0);
             }
         }
     }
@@ -342,9 +316,9 @@ void DeviceHub::applyLeds(InputDevice& device) const {
 
 std::vector<std::string> DeviceHub::grabbedNodes() const {
     std::vector<std::string> list;
-    for (const Device& device : m_devices) {
-        if (device.grabbed) {
-            list.push_back(device.input->info().node);
+    for (const HubDevice& device : m_devices) {
+        if (device.isGrabbed()) {
+            list.push_back(device.input().info().node);
         }
     }
     return list;
@@ -352,8 +326,8 @@ std::vector<std::string> DeviceHub::grabbedNodes() const {
 
 std::vector<std::string> DeviceHub::nodes() const {
     std::vector<std::string> list;
-    for (const Device& device : m_devices) {
-        list.push_back(device.input->info().node);
+    for (const HubDevice& device : m_devices) {
+        list.push_back(device.input().info().node);
     }
     return list;
 }

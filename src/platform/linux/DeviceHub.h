@@ -5,6 +5,7 @@
 #include "platform/linux/DeviceSystem.h"
 #include "platform/linux/EmergencyChord.h"
 #include "platform/linux/FileWatcher.h"
+#include "platform/linux/HubDevice.h"
 #include "platform/linux/VirtualKeyboard.h"
 #include "platform/sim/HidLayer.h"
 #include "platform/sim/Keyboard.h"
@@ -80,26 +81,16 @@ public:
     std::vector<std::string> nodes() const;
 
 private:
-    struct Device {
-        std::uint64_t id = 0;
-        std::unique_ptr<InputDevice> input;
-        bool grabbed = false;
-        std::unique_ptr<OutputDevice> passThrough;
-        std::vector<InputEvent> passFrame; // the pass-through's part of the report being read
-        std::bitset<KEY_CNT> passHeld;     // buttons held on the pass-through
-    };
-
     void add(std::unique_ptr<InputDevice> input);
     void drop(std::size_t index);
-    Device* find(std::uint64_t id);
+    HubDevice* find(std::uint64_t id);
     // Reads what the device has queued; false when it went away (it is dropped).
     bool readQueued(std::uint64_t id);
     // `ours`: sent while the device's grab held, so nobody else had it.
-    void handle(Device& device, const InputEvent& event, bool ours);
-    void handleKey(Device& device, int code, std::int32_t value, bool ours);
+    void handle(HubDevice& device, const InputEvent& event, bool ours);
+    void handleKey(HubDevice& device, int code, std::int32_t value, bool ours);
     void toModel(int code, std::int32_t value);
     void tryGrab(std::uint64_t id);
-    void ungrab(Device& device);
     void releaseAndUngrabAll();
     void interrupt();
     void applyLeds(InputDevice& device) const;
@@ -112,7 +103,7 @@ private:
     sim::Keyboard m_keyboard;
     EmergencyChord m_chord;
     std::vector<int> m_mediaKeyCodes;
-    std::vector<Device> m_devices;
+    std::vector<HubDevice> m_devices;
     std::set<std::string> m_ignored; // opened once and found to be no keyboard
     std::uint64_t m_nextId = 1;
     bool m_scanned = false;

@@ -1,0 +1,46 @@
+#include "platform/linux/HubDevice.h"
+
+namespace velmora::devices {
+
+bool HubDevice::grab(DeviceSystem& system) {
+    if (!m_passThrough && hasPointerOrOtherControls(m_input->info())) {
+        m_passThrough = system.createPassThrough(m_input->info());
+        if (!m_passThrough) {
+            return false;
+        }
+    }
+    m_grabbed = m_input->setGrabbed(true);
+    return m_grabbed;
+}
+
+void HubDevice::ungrab() {
+    std::vector<InputEvent> releases;
+    for (int code = 0; code < KEY_CNT; ++code) {
+        if (m_buttonsHeld.test(static_cast<std::size_t>(code))) {
+            releases.push_back({EV_KEY, static_cast<std::uint16_t>(code), keyValue::up});
+        }
+    }
+    if (!releases.empty() && m_passThrough) {
+        m_passThrough->writeFrame(releases);
+    }
+    m_buttonsHeld.reset();
+    m_report.clear();
+    m_input->setGrabbed(false);
+    m_grabbed = false;
+}
+
+void HubDevice::passOn(const InputEvent& event) {
+    m_report.push_back(event);
+    if (event.type == EV_KEY) {
+        m_buttonsHeld.set(event.code, event.value != keyValue::up);
+    }
+}
+
+void HubDevice::endReport() {
+    if (!m_report.empty() && m_passThrough) {
+        m_passThrough->writeFrame(m_report);
+    }
+    m_report.clear();
+}
+
+} // namespace velmora::devices

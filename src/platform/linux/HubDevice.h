@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/linux/DeviceSystem.h"
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velmora::devices {
+
+// One device the hardware end holds: its input, its grab, and the pass-through of what it sends
+// besides keys (pointer motion, buttons, wheels, touch), which goes on unchanged while the grab
+// takes it from everyone else.
+class HubDevice {
+public:
+    HubDevice(std::uint64_t id, std::unique_ptr<InputDevice> input)
+        : m_id(id)
+        , m_input(std::move(input)) {}
+
+    std::uint64_t id() const { return m_id; }
+    InputDevice& input() { return *m_input; }
+    const InputDevice& input() const { return *m_input; }
+    bool isGrabbed() const { return m_grabbed; }
+
+    // Grabs it, once it has a pass-through where it needs one. False when either fails: a device
+    // whose pointer could not go on is better left alone.
+    bool grab(DeviceSystem& system);
+    // Lets go of it; the buttons held through the pass-through come up first.
+    void ungrab();
+    // A part of the report being read that goes on through the pass-through.
+    void passOn(const InputEvent& event);
+    // The report ends: its part for the pass-through goes out as one frame.
+    void endReport();
+
+private:
+    std::uint64_t m_id;
+    std::unique_ptr<InputDevice> m_input;
+    bool m_grabbed = false;
+    std::unique_ptr<OutputDevice> m_passThrough; // made at the first grab, kept while it lives
+    std::vector<InputEvent> m_report;
+    std::bitset<KEY_CNT> m_buttonsHeld;
+};
+
+} // namespace velmora::devices
