@@ -4,6 +4,7 @@
 #include "update/WebURL.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -60,10 +61,17 @@ UpdateChecker::~UpdateChecker() {
     m_lifeline->release();
 }
 
+// A stored time that is not a number, infinite or later than now cannot be a check that has
+// happened: NaN compares false with everything and would turn the check off for good, and a
+// time far in the future would do the same for years.
+double UpdateChecker::lastCheck(double now) const {
+    const double stored = m_preferences.number(lastCheckKey).value_or(0);
+    return std::isfinite(stored) && stored <= now ? stored : 0;
+}
+
 void UpdateChecker::checkForUpdatesIfNeeded() {
-    const double lastCheck = m_preferences.number(lastCheckKey).value_or(0);
     const double now = m_clock.now();
-    if (now - lastCheck > checkInterval) {
+    if (now - lastCheck(now) > checkInterval) {
         m_preferences.setNumber(lastCheckKey, now);
         checkForUpdates();
     }

@@ -35,7 +35,8 @@ public:
     UpdateChecker& operator=(const UpdateChecker&) = delete;
 
     // Main thread; returns at once. Checks when the last check is more than a day ago, and
-    // stores the time first, so a check that fails waits for a launch a day later.
+    // stores the time first, so a check that fails waits for a launch a day later. A stored
+    // time that is not finite or lies in the future counts as never checked.
     void checkForUpdatesIfNeeded();
     // Main thread; returns at once. The answer is decoded and compared where the client
     // completes; a newer version reaches showUpdateAlert through the main queue. Every failure
@@ -59,6 +60,7 @@ public:
 private:
     class Lifeline;
 
+    double lastCheck(double now) const;
     static void offerIfNewer(const std::shared_ptr<Lifeline>& lifeline, std::string_view body,
                              std::string_view runningVersion, std::int64_t runningBuild);
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,7 +68,14 @@ TEST(UpdateCheckerSchedule, ChecksWhenTheLastCheckIsMoreThanADayAgo) {
         {"exactly a day later", launchTime - 86400, false},
         {"a day and a second later", launchTime - 86401, true},
         {"a year later", launchTime - 365 * 24 * hour, true},
-        {"clock turned back", launchTime + 30 * 24 * hour, false},
+        {"checked at this very moment", launchTime, false},
+        // A time that cannot be a past check counts as none, or the check would stay off for
+        // as long as the stored value says.
+        {"clock turned back", launchTime + 30 * 24 * hour, true},
+        {"a second in the future", launchTime + 1, true},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), true},
+        {"infinitely late", std::numeric_limits<double>::infinity(), true},
+        {"infinitely early", -std::numeric_limits<double>::infinity(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
