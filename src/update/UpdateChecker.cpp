@@ -1,5 +1,6 @@
 #include "update/UpdateChecker.h"
 
+#include "update/ReadableText.h"
 #include "update/VersionNumbers.h"
 #include "update/WebURL.h"
 
@@ -107,7 +108,11 @@ void UpdateChecker::offerIfNewer(const std::shared_ptr<Lifeline>& lifeline, std:
 void UpdateChecker::showUpdateAlert(const VersionInfo& info) {
     platform::Alert alert;
     alert.messageText = "Update Available";
-    alert.informativeText = "Velmora " + info.version + " is available.\n\n" + info.releaseNotes;
+    // Both texts come from the server: cut to what an alert can show, so a huge document
+    // neither pushes the buttons off screen nor keeps the main thread busy laying it out.
+    alert.informativeText = "Velmora " + readableExcerpt(info.version, versionCharacterLimit, 1) +
+                            " is available.\n\n" +
+                            readableExcerpt(info.releaseNotes, notesCharacterLimit, notesLineLimit);
     alert.style = platform::Alert::Style::informational;
     alert.buttons = {"Download", "Later"};
     const std::size_t download = 0;

@@ -191,6 +191,34 @@ TEST(UpdateCheckerAnswer, DropsAnAnswerThatOutlivesTheChecker) {
     EXPECT_TRUE(beforeAlert.alerts.shown.empty());
 }
 
+TEST(UpdateCheckerAlert, ShowsTheServersTextsCutToAReadableLength) {
+    struct Case {
+        const char* name;
+        std::string version;
+        std::string notes;
+        std::string informativeText;
+    };
+    const std::string megabyte(1 << 20, 'x');
+    const Case cases[] = {
+        {"short texts as they are", "1.3", "Faster keys.",
+         "Velmora 1.3 is available.\n\nFaster keys."},
+        {"a megabyte of notes", "1.3", megabyte,
+         "Velmora 1.3 is available.\n\n" + std::string(1000, 'x') + "…"},
+        {"a thousand lines of notes", "1.3", std::string(1000, '\n') + "end",
+         "Velmora 1.3 is available.\n\n…"},
+        {"a megabyte of version", "9." + megabyte, "n",
+         "Velmora 9." + std::string(38, 'x') + "… is available.\n\nn"},
+        {"a version of several lines", "9.0\n\nGet it now", "n", "Velmora 9.0… is available.\n\nn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckerFixture f;
+        f.checker->showUpdateAlert({c.version, 1, "https://velmora.test/dl", c.notes});
+        ASSERT_EQ(f.alerts.shown.size(), 1U);
+        EXPECT_EQ(f.alerts.shown[0].informativeText, c.informativeText);
+    }
+}
+
 TEST(UpdateCheckerAlert, DownloadOpensOnlyWebPages) {
     struct Case {
         std::string downloadURL;
