@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace velmora::test {
@@ -68,6 +69,23 @@ TEST_F(HidutilStandInTest, ForcedFailurePrintsItsTextAndChangesNothing) {
     EXPECT_EQ(run({"property", "--set", R"({"UserKeyMapping":[]})"}).output,
               "error: HID service unavailable\n");
     EXPECT_EQ(stored(), before);
+}
+
+TEST_F(HidutilStandInTest, ALinkPlantedBesideOrInPlaceOfTheStateIsNotFollowed) {
+    for (const char* planted : {"hid-state.json.tmp", "hid-state.json"}) {
+        SCOPED_TRACE(planted);
+        std::filesystem::remove(dir / "hid-state.json");
+        { std::ofstream(dir / "victim") << "keep"; }
+        std::filesystem::create_symlink(dir / "victim", dir / planted);
+
+        EXPECT_EQ(run({"property", "--set", escapeMapping}).output, "");
+
+        std::ifstream victim(dir / "victim");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
+        EXPECT_FALSE(std::filesystem::is_symlink(dir / "hid-state.json"));
+        EXPECT_NE(stored().find("30064771113"), std::string::npos);
+        std::filesystem::remove(dir / planted);
+    }
 }
 
 } // namespace
