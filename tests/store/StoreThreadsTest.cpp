@@ -1,5 +1,6 @@
 // The store with a real background thread: edits on the test (main) thread while refreshes run
 // hidutil on the worker. Run under ThreadSanitizer in CI.
+#include "FakeClock.h"
 #include "FakeProcessRunner.h"
 #include "MappingNotation.h"
 #include "RecordingConsole.h"
@@ -18,7 +19,8 @@ TEST(StoreThreadsTest, RefreshesLandInTheOrderRequested) {
     test::FakeProcessRunner runner;
     const HIDUtil hidUtil(runner, console, "hidutil");
     test::ThreadedDispatch dispatch;
-    MappingStore store(preferences, dispatch, hidUtil, console);
+    const test::FakeClock clock;
+    MappingStore store(preferences, dispatch, hidUtil, console, clock);
     store.setInterceptionRunning();
 
     const auto toEscape = test::mapping("capsLock -> escape");

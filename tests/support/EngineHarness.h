@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeClock.h"
 #include "RecordingConsole.h"
 #include "TempDir.h"
 #include "engine/Engine.h"
@@ -65,6 +66,7 @@ public:
     RecordingConsole console;
     CountingProcessRunner runner;
     sim::Session session;
+    FakeClock clock;
     std::unique_ptr<core::Engine> engine;
     core::MappingStore* store = nullptr;         // the engine's
     core::EventTapManager* tapManager = nullptr; // the engine's

@@ -134,6 +134,14 @@ void IniPreferences::setNumber(std::string_view key, double value) {
     write(key, numberText(value));
 }
 
+std::vector<std::string> IniPreferences::keys() const {
+    return m_document.keys();
+}
+
+void IniPreferences::remove(std::string_view key) {
+    write(key, std::nullopt);
+}
+
 void IniPreferences::write(std::string_view key, std::optional<std::string> storedValue) {
     m_unsaved.insert_or_assign(std::string(key), std::move(storedValue));
     std::string error;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::platform {
 
@@ -30,6 +31,8 @@ public:
     void setData(std::string_view key, std::string_view bytes) override;
     void setBoolean(std::string_view key, bool value) override;
     void setNumber(std::string_view key, double value) override;
+    std::vector<std::string> keys() const override;
+    void remove(std::string_view key) override;
 
     const std::filesystem::path& filePath() const { return m_file; }
 
