@@ -24,9 +24,10 @@ std::string hidutilStandIn();
 class CountingProcessRunner : public platform::ProcessRunner {
 public:
     platform::ProcessOutput run(const std::string& program,
-                                const std::vector<std::string>& arguments) override {
+                                const std::vector<std::string>& arguments,
+                                std::chrono::milliseconds timeLimit) override {
         ++m_runs;
-        return m_runner.run(program, arguments);
+        return m_runner.run(program, arguments, timeLimit);
     }
     int runs() const { return m_runs; }
     void resetCount() { m_runs = 0; }

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 namespace velmora::test {
 namespace {
+
+// The time limit of the runs here: only a program that hangs reaches it.
+constexpr std::chrono::seconds hangGuard(60);
 
 const std::string escapeMapping = R"({"UserKeyMapping":[{"HIDKeyboardModifierMappingSrc":)"
                                   R"(30064771129,"HIDKeyboardModifierMappingDst":30064771113}]})";
@@ -16,7 +20,7 @@ const std::string escapeMapping = R"({"UserKeyMapping":[{"HIDKeyboardModifierMap
 class HidutilStandInTest : public ::testing::Test {
 protected:
     platform::ProcessOutput run(std::vector<std::string> arguments) {
-        return runner.run(VELMORA_TEST_HIDUTIL, arguments);
+        return runner.run(VELMORA_TEST_HIDUTIL, arguments, hangGuard);
     }
     std::string stored() {
         std::ifstream file(dir / "hid-state.json");

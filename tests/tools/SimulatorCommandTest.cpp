@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace velmora::test {
 namespace {
 
+// The time limit of the runs here: only a program that hangs reaches it.
+constexpr std::chrono::seconds hangGuard(60);
+
 class SimulatorCommandTest : public ::testing::Test {
 protected:
     platform::ProcessOutput run(std::vector<std::string> arguments) {
-        return runner.run(VELMORA_TEST_SIM, arguments);
+        return runner.run(VELMORA_TEST_SIM, arguments, hangGuard);
     }
     std::string file(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;
@@ -59,8 +63,10 @@ TEST_F(SimulatorCommandTest, BadInputIsNamedAndNothingRuns) {
         for (const auto& argument : arguments) {
             command += " '" + argument + "'";
         }
-        const auto result = runner.run("/bin/sh", {"-c", std::string(VELMORA_TEST_SIM) + command +
-                                                             " 2>&1 >/dev/null; echo \"rc=$?\""});
+        const auto result = runner.run(
+            "/bin/sh",
+            {"-c", std::string(VELMORA_TEST_SIM) + command + " 2>&1 >/dev/null; echo \"rc=$?\""},
+            hangGuard);
         EXPECT_NE(result.output.find("velmora-sim: "), std::string::npos) << command;
         EXPECT_NE(result.output.find("rc=2"), std::string::npos) << command << result.output;
         EXPECT_EQ(run(arguments).output.find("Event tap"), std::string::npos) << command;
