@@ -41,13 +41,17 @@ launch() {
 remapped() {
   wait_for 20 grep -q 30064771113 "$VELMORA_HID_STATE" 2>/dev/null
 }
-# ends_with STATUS: the program ends with that exit status. A watchdog ends one that hangs.
+# Whether the program has ended: no such process, or one that only waits to be reaped.
+gone() {
+  local state
+  state=$(ps -o stat= -p "$pid") || return 0
+  [[ $state == Z* ]]
+}
+# ends_with STATUS: the program ends with that exit status (one that hangs is ended).
 ends_with() {
-  (sleep 60 && kill -KILL "$pid") 2>/dev/null &
-  local watchdog=$! status=0
+  local status=0
+  wait_for 60 gone || { kill -KILL "$pid"; fail "the program did not end"; }
   wait "$pid" || status=$?
-  kill "$watchdog" 2>/dev/null || true
-  [ "$status" != 137 ] || fail "the program did not end"
   [ "$status" = "$1" ] || fail "the program ended with status $status, not $1"
 }
 hid_cleared() {
@@ -57,7 +61,7 @@ printed() { grep -qxF "$1" "$work/out.txt" || fail "no line: $1"; }
 
 start_case "a closed terminal"
 launch
-kill -HUP "$pid"
+kill -HUP "$pid" || fail "the program had already ended"
 ends_with 0
 printed "Event tap stopped"
 tail -1 "$work/out.txt" | grep -qxF "HIDUtil: Cleared HID remapping, Caps Lock restored" ||
@@ -70,7 +74,7 @@ pid=$!
 remapped || fail "Caps Lock was not remapped"
 wait_for 20 test -s "$work/head.txt" || fail "nothing reached the reader"
 sleep 0.5 # the reader has gone: head ends after its line
-kill -TERM "$pid"
+kill -TERM "$pid" || fail "the program had already ended"
 ends_with 0
 hid_cleared
 
@@ -78,7 +82,7 @@ start_case "a stored list with UTF-8 and a settings file with more in it"
 mappings='Velmora.Mappings="@ByteArray([{\"id\":\"00000000-0000-4000-8000-000000000000\",\"note\":\"Zürich ✓\",\"sourceKey\":{\"regular\":{\"_0\":57}},\"targetAction\":{\"key\":{\"_0\":53}},\"isEnabled\":true}])"'
 printf '%s\n' "; kept by hand" "[General]" "$mappings" "" "[Elsewhere]" "key=Zürich ✓" >"$settings"
 launch
-kill -TERM "$pid"
+kill -TERM "$pid" || fail "the program had already ended"
 ends_with 0
 grep -q "Failed to decode" "$work/out.txt" && fail "the stored list was not read"
 for line in "; kept by hand" "$mappings" "[Elsewhere]" "key=Zürich ✓"; do
@@ -92,7 +96,7 @@ cp -p "$settings" "$work/settings.before"
 launch
 wait_for 20 grep -qxF "Preferences: Failed to write $settings: Permission denied" "$work/out.txt" ||
   fail "the failed write was not reported"
-kill -TERM "$pid"
+kill -TERM "$pid" || fail "the program had already ended"
 ends_with 0
 cmp -s "$settings" "$work/settings.before" || fail "the read-only file was changed"
 hid_cleared
@@ -111,7 +115,7 @@ chmod 755 "$work/bin/velmora-hidutil"
 start_case "a hidutil that never finishes at Quit"
 launch "$work/bin/velmora"
 touch "$work/hang"
-kill -TERM "$pid"
+kill -TERM "$pid" || fail "the program had already ended"
 ends_with 0
 printed "HIDUtil: hidutil did not finish within 5 seconds"
 printed "HIDUtil: Failed to clear remapping: error: hidutil did not finish within 5 seconds"
@@ -120,9 +124,9 @@ printed "Event tap stopped"
 start_case "a second SIGTERM while hidutil hangs"
 launch "$work/bin/velmora"
 touch "$work/hang"
-kill -TERM "$pid"
+kill -TERM "$pid" || fail "the program had already ended"
 wait_for 20 test -s "$work/hung" || fail "the termination sequence did not run hidutil"
-kill -TERM "$pid"
+kill -TERM "$pid" || fail "the program had already ended"
 ends_with 143
 # Ended at once, the program left its hung tool behind.
 kill "$(cat "$work/hung")" 2>/dev/null || true
