@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpServer>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,9 +48,6 @@ protected:
         m_server = std::make_unique<HttpsTestServer>(*s_certificates);
         ASSERT_TRUE(m_server->listen());
         m_client.addCertificateAuthority(s_certificates->authority);
-    }
-    void TearDown() override {
-        QThreadPool::globalInstance()->waitForDone(); // no completion outlives the test
     }
 
     // Fetches `url` with `client` and waits for the answer.

@@ -2,7 +2,6 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -121,7 +120,7 @@ void QtHttpClient::finish(QNetworkReply& reply, Transfer& transfer) {
 
 // Also used for a refusal in get(), so the completion never runs inside the call.
 void QtHttpClient::deliver(Completion completion, std::optional<HttpResponse> response) {
-    QThreadPool::globalInstance()->start(
+    m_completions.async(
         [completion = std::move(completion), response = std::move(response)]() mutable {
             completion(std::move(response));
         });

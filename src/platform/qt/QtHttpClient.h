@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HttpClient.h"
+#include "platform/posix/SerialQueue.h"
 
 #include <QList>
 #include <QNetworkAccessManager>
@@ -21,7 +22,8 @@ namespace velmora::platform {
 // there). Certificates are checked against the system's authorities.
 //
 // Lives on one thread with a Qt event loop (the main thread) and is called there. The body is
-// read there and handed to the completion on a worker of the global thread pool.
+// read there and handed to the completion on a thread of the client's own; the client waits
+// for the completions handed over when it goes.
 class QtHttpClient : public HttpClient {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout = std::chrono::seconds(30);
@@ -45,8 +47,10 @@ private:
     void finish(QNetworkReply& reply, Transfer& transfer);
     static void take(QNetworkReply& reply, Transfer& transfer);
     static void followHttpsOnly(QNetworkReply& reply, const QUrl& target);
-    static void deliver(Completion completion, std::optional<HttpResponse> response);
+    void deliver(Completion completion, std::optional<HttpResponse> response);
 
+    // First, so it goes last: every completion handed over has run by then.
+    SerialQueue m_completions;
     QNetworkAccessManager m_manager;
     // Declared after the manager, so it goes first: its connections end before the manager
     // aborts what is left, and no completion is called for an aborted request.
