@@ -181,6 +181,19 @@ TEST_F(IniPreferencesTest, AWriteKeepsWhatAnotherWriterChangedMeanwhile) {
     EXPECT_EQ(reread.number("Velmora.LastUpdateCheck"), 5);
 }
 
+TEST_F(IniPreferencesTest, ListsAndRemovesKeysOfGeneralOnly) {
+    writeFile(file, "[General]\nkept=1\ngone=2\n\n[Elsewhere]\ngone=3\n");
+    IniPreferences preferences(file, console);
+    preferences.setBoolean("added", true);
+    EXPECT_EQ(preferences.keys(), (std::vector<std::string>{"kept", "gone", "added"}));
+
+    preferences.remove("gone");
+    preferences.remove("never there");
+    EXPECT_EQ(preferences.keys(), (std::vector<std::string>{"kept", "added"}));
+    EXPECT_EQ(contents(file), "[General]\nkept=1\nadded=true\n\n[Elsewhere]\ngone=3\n");
+    EXPECT_EQ(IniPreferences(file, console).keys(), (std::vector<std::string>{"kept", "added"}));
+}
+
 TEST_F(IniPreferencesTest, MakesTheFoldersOfANewFile) {
     const fs::path nested = dir / "config" / "Velmora" / "com.user.Velmora.ini";
     IniPreferences preferences(nested, console);

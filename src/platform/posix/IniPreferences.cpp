@@ -3,7 +3,6 @@
 #include "platform/posix/AtomicFile.h"
 #include "platform/posix/IniText.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -31,16 +30,19 @@ std::optional<std::string> readFile(const std::filesystem::path& file, std::stri
         error = failure(file, errno);
         return std::nullopt;
     }
-    std::string bytes;
+    std::optional<std::string> bytes(std::in_place);
     char buffer[16384];
-    ssize_t count = 0;
-    while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (count < 0 && errno != EINTR) {
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count > 0) {
+            bytes->append(buffer, static_cast<std::size_t>(count));
+        } else if (count == 0) {
+            break;
+        } else if (errno != EINTR) {
             error = failure(file, errno);
-            ::close(fd);
-            return std::nullopt;
+            bytes.reset();
+            break;
         }
-        bytes.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
     }
     ::close(fd);
     return bytes;
