@@ -4,12 +4,19 @@
 #include "platform/posix/IniText.h"
 
 #include <cerrno>
-#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__APPLE__)
+#include <xlocale.h>
+#endif
 
 namespace velmora::platform {
 namespace {
@@ -65,16 +72,38 @@ bool makeFolders(const std::filesystem::path& folder, std::string& error) {
     return false;
 }
 
+// Numbers are read and written in the C locale's form whatever the user's locale (Qt sets the
+// process to it): "0.5", never "0,5". std::from_chars would do, but not every C++ library has
+// it for floating point.
+std::optional<double> parseNumber(const std::string& text) {
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    if (text.empty() || cLocale == nullptr) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double number = ::strtod_l(text.c_str(), &end, cLocale);
+    return end == text.c_str() + text.size() ? std::optional(number) : std::nullopt;
+}
+
 // The shortest text that reads back as the same number; times in seconds keep all their digits
 // ("1800000000", not "1.8e+09") so the file stays readable.
 std::string numberText(double value) {
+    if (!std::isfinite(value)) {
+        return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    }
     const double magnitude = std::fabs(value);
     const bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e17);
-    char buffer[64];
-    const auto result =
-        plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-              : std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    std::string text;
+    for (int precision = plain ? 0 : 1; precision <= 40; ++precision) {
+        std::ostringstream stream;
+        stream.imbue(std::locale::classic());
+        stream << (plain ? std::fixed : std::defaultfloat) << std::setprecision(precision) << value;
+        text = stream.str();
+        if (parseNumber(text) == value) {
+            break;
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -112,16 +141,7 @@ std::optional<bool> IniPreferences::boolean(std::string_view key) const {
 
 std::optional<double> IniPreferences::number(std::string_view key) const {
     const auto stored = value(key);
-    if (!stored || stored->empty()) {
-        return std::nullopt;
-    }
-    double number = 0;
-    const char* end = stored->data() + stored->size();
-    const auto [parsed, error] = std::from_chars(stored->data(), end, number);
-    if (error != std::errc() || parsed != end) {
-        return std::nullopt;
-    }
-    return number;
+    return stored ? parseNumber(*stored) : std::nullopt;
 }
 
 void IniPreferences::setData(std::string_view key, std::string_view bytes) {
