@@ -5,6 +5,7 @@
 #include "platform/linux/TrayStatusItem.h"
 #include "platform/linux/XdgLoginItem.h"
 #include "platform/posix/ExecutablePath.h"
+#include "platform/posix/IniPreferences.h"
 #include "platform/posix/PosixProcessRunner.h"
 #include "platform/posix/StdoutConsole.h"
 #include "platform/posix/SystemClock.h"
@@ -14,7 +15,6 @@
 #include "platform/qt/QtDispatch.h"
 #include "platform/qt/QtHttpClient.h"
 #include "platform/qt/QtInstanceChannel.h"
-#include "platform/qt/QtPreferences.h"
 #include "platform/qt/QtWorkspace.h"
 #include "platform/sim/HidStateFile.h"
 #include "platform/sim/Session.h"
@@ -28,9 +28,10 @@
 namespace velmora::platform {
 namespace {
 
-QString preferencesFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Velmora/com.user.Velmora.ini");
+std::filesystem::path preferencesFile() {
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/Velmora/com.user.Velmora.ini"))
+        .toStdString();
 }
 
 // The simulated session stands in for the platform's: its trust and its HID state file are the
@@ -44,7 +45,7 @@ sim::SessionOptions sessionOptions() {
 class LinuxAdapters final : public Adapters {
 public:
     LinuxAdapters()
-        : m_preferences(preferencesFile())
+        : m_preferences(preferencesFile(), m_console)
         , m_session(sessionOptions())
         , m_accessibility(m_session)
         , m_keyboardFeed(m_session)
@@ -72,7 +73,7 @@ public:
 
 private:
     StdoutConsole m_console;
-    QtPreferences m_preferences;
+    IniPreferences m_preferences;
     QtDispatch m_dispatch;
     PosixProcessRunner m_runner;
     SystemClock m_clock;
