@@ -44,7 +44,7 @@ platform::KeyEventRecord keyDownOf(KeyCode key) {
 }
 
 EngineFixture::EngineFixture(std::size_t count, bool mapZ)
-    : engine({preferences, dispatch, runner, console, session, "hidutil"}) {
+    : engine({preferences, dispatch, runner, console, session, "hidutil", clock}) {
     engine.store().setMappings(mappingsOfLength(count, mapZ));
     dispatch.drainAll();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeClock.h"
 #include "FakeProcessRunner.h"
 #include "RecordingConsole.h"
 #include "engine/Engine.h"
@@ -45,6 +46,7 @@ struct EngineFixture {
     test::RecordingConsole console;
     test::FakeProcessRunner runner;
     sim::Session session{{.recordsDeliveries = false}};
+    test::FakeClock clock;
     core::Engine engine;
 };
 

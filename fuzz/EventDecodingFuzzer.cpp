@@ -40,7 +40,7 @@ struct Rig {
     test::FakeProcessRunner runner;
     test::FakeClock clock;
     test::RecordingEventServices services;
-    core::Engine engine{{preferences, dispatch, runner, console, services, "hidutil"}};
+    core::Engine engine{{preferences, dispatch, runner, console, services, "hidutil", clock}};
     core::MappingStore& store = engine.store();
     core::EventTapManager& manager = engine.tapManager();
 };

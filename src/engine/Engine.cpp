@@ -5,7 +5,7 @@ namespace velmora::core {
 Engine::Engine(const EnginePorts& ports)
     : m_dispatch(ports.dispatch)
     , m_hidUtil(ports.processRunner, ports.console, ports.hidutilPath)
-    , m_store(ports.preferences, ports.dispatch, m_hidUtil, ports.console)
+    , m_store(ports.preferences, ports.dispatch, m_hidUtil, ports.console, ports.clock)
     , m_tapManager(ports.eventServices, m_store, ports.console)
     , m_keyboardAdded(ports.eventServices.observeKeyboardAdded([this] { refreshForNewKeyboard(); }))
     , m_interrupted(ports.eventServices.observeInterruption([this] { m_tapManager.stop(); })) {}

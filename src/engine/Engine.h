@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interception/EventTapManager.h"
+#include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
 #include "platform/EventServices.h"
@@ -21,6 +22,7 @@ struct EnginePorts {
     platform::Console& console;
     platform::EventServices& eventServices;
     std::string hidutilPath;
+    const platform::Clock& clock;
 };
 
 // The interception engine, assembled once: the hidutil runner, the mapping store (which loads

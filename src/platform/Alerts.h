@@ -6,6 +6,9 @@
 
 namespace velmora::platform {
 
+// Both texts are shown as plain text, exactly as given: never read as markup, never with a
+// link to follow (they may come from the network). The alert stays on screen: its text wraps,
+// also within a long word.
 struct Alert {
     enum class Style { warning, informational, critical };
 

@@ -14,7 +14,8 @@ struct HttpResponse {
 };
 
 // One GET of a URL. A failure (the request was refused before sending, no connection, a TLS
-// error, a refused redirect, a time-out, a cut-off transfer) arrives as an empty optional.
+// error, a refused redirect, a time-out, a cut-off transfer, a body larger than the client's
+// limit) arrives as an empty optional.
 class HttpClient {
 public:
     using Completion = std::function<void(std::optional<HttpResponse> response)>;

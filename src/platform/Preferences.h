@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::platform {
 
@@ -21,6 +22,11 @@ public:
     virtual void setData(std::string_view key, std::string_view bytes) = 0;
     virtual void setBoolean(std::string_view key, bool value) = 0;
     virtual void setNumber(std::string_view key, double value) = 0;
+
+    // The keys that hold a value, of any type, in no particular order.
+    virtual std::vector<std::string> keys() const = 0;
+    // Removes the key and its value (a missing key is no error); notifies like a write.
+    virtual void remove(std::string_view key) = 0;
 
     [[nodiscard]] Subscription observe(ChangeSignal::Observer observer) {
         return m_changed.subscribe(std::move(observer));

@@ -9,7 +9,8 @@ namespace velmora::platform {
 class TerminationRequests {
 public:
     virtual ~TerminationRequests() = default;
-    // `onRequest` runs on the main thread, once per request.
+    // `onRequest` runs on the main thread for the first request. A request made while the
+    // program is already ending may end the process at once, without the sequence.
     virtual void setHandler(std::function<void()> onRequest) = 0;
 };
 

@@ -11,7 +11,7 @@ namespace velmora::ui {
 Composition::Composition(const platform::Ports& ports, platform::InstanceChannel& channel)
     : m_ports(ports)
     , m_engine({ports.preferences, ports.dispatch, ports.processRunner, ports.console,
-                ports.eventServices, ports.hidutilPath})
+                ports.eventServices, ports.hidutilPath, ports.clock})
     , m_updateChecker(ports.preferences, ports.clock, ports.httpClient, ports.dispatch,
                       ports.alerts, ports.workspace, ports.bundleInfo)
     , m_delegate(

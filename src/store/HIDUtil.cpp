@@ -51,6 +51,15 @@ bool isValidUtf8(std::string_view text) {
 
 const std::string clearJson = R"({"UserKeyMapping":[]})";
 
+// "5 seconds", "1 second", "250 milliseconds".
+std::string durationText(std::chrono::milliseconds duration) {
+    const auto count = duration.count();
+    if (count % 1000 == 0) {
+        return std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds");
+    }
+    return std::to_string(count) + (count == 1 ? " millisecond" : " milliseconds");
+}
+
 // The tool ends its text with a line break; the failure line is one line on its own.
 std::string_view withoutFinalLineBreaks(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
@@ -79,10 +88,15 @@ bool HIDUtil::reportsFailure(std::string_view output) {
 }
 
 std::string HIDUtil::runHidutil(const std::vector<std::string>& arguments) const {
-    platform::ProcessOutput result = m_runner.run(m_toolPath, arguments);
+    platform::ProcessOutput result = m_runner.run(m_toolPath, arguments, m_timeLimit);
     if (!result.launched) {
         m_console.line("HIDUtil: Failed to run hidutil: " + result.launchError);
         return "error: " + result.launchError;
+    }
+    if (result.timedOut) {
+        const std::string reason = "hidutil did not finish within " + durationText(m_timeLimit);
+        m_console.line("HIDUtil: " + reason);
+        return "error: " + reason;
     }
     return isValidUtf8(result.output) ? std::move(result.output) : std::string();
 }

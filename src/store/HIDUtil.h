@@ -4,6 +4,7 @@
 #include "platform/Console.h"
 #include "platform/ProcessRunner.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,10 +17,16 @@ namespace velmora::core {
 // Holds no state of its own; every call starts one process and waits for it.
 class HIDUtil {
 public:
-    HIDUtil(platform::ProcessRunner& runner, platform::Console& console, std::string toolPath)
+    // A run of the tool that has not finished after this long is killed and is a failure, so
+    // neither a stop nor the termination sequence waits for ever.
+    static constexpr std::chrono::milliseconds defaultTimeLimit = std::chrono::seconds(5);
+
+    HIDUtil(platform::ProcessRunner& runner, platform::Console& console, std::string toolPath,
+            std::chrono::milliseconds timeLimit = defaultTimeLimit)
         : m_runner(runner)
         , m_console(console)
-        , m_toolPath(std::move(toolPath)) {}
+        , m_toolPath(std::move(toolPath))
+        , m_timeLimit(timeLimit) {}
 
     static std::optional<std::uint64_t> hidUsageID(model::KeyCode key);
     // The property value that remaps Caps Lock to `destination`, compact and in decimal.
@@ -27,7 +34,8 @@ public:
     // hidutil reports failures in its text only: any "error", in any letter case, is one.
     static bool reportsFailure(std::string_view output);
 
-    // What the tool printed (stdout and stderr together), or "error: " and the launch error.
+    // What the tool printed (stdout and stderr together), or "error: " and why it could not be
+    // started or did not finish.
     std::string runHidutil(const std::vector<std::string>& arguments) const;
     bool remapCapsLock(model::KeyCode target) const;
     bool clearCapsLockRemap() const;
@@ -36,6 +44,7 @@ private:
     platform::ProcessRunner& m_runner;
     platform::Console& m_console;
     std::string m_toolPath;
+    std::chrono::milliseconds m_timeLimit;
 };
 
 } // namespace velmora::core

@@ -11,11 +11,13 @@ using model::KeyMapping;
 using model::TargetAction;
 
 MappingStore::MappingStore(platform::Preferences& preferences, platform::Dispatch& dispatch,
-                           const HIDUtil& hidUtil, platform::Console& console)
+                           const HIDUtil& hidUtil, platform::Console& console,
+                           const platform::Clock& clock)
     : m_preferences(preferences)
     , m_dispatch(dispatch)
     , m_hidUtil(hidUtil)
-    , m_console(console) {
+    , m_console(console)
+    , m_backups(preferences, clock) {
     rebuildIndex();
     loadMappings();
     setFlag(m_isCapsLockHIDRemapped, m_preferences.boolean(hidRemapKey).value_or(false));
@@ -126,6 +128,7 @@ void MappingStore::loadMappings() {
     auto decoded = model::decodeMappings(*stored);
     if (!decoded) {
         m_console.line("Failed to decode mappings: " + decoded.error);
+        m_unreadableDocument = *stored;
         setMappings({});
         return;
     }
@@ -133,6 +136,14 @@ void MappingStore::loadMappings() {
 }
 
 void MappingStore::saveMappings() {
+    // The first edit replaces a document that could not be read (it may come from a newer
+    // version, or hold a mistake made by hand): its bytes are kept first.
+    if (m_unreadableDocument) {
+        const std::string key = m_backups.keep(*m_unreadableDocument);
+        m_unreadableDocument.reset();
+        m_console.line("Kept the mappings that could not be decoded under the preference key " +
+                       key);
+    }
     // Encoding these value types cannot fail: every field has a fixed JSON form.
     m_preferences.setData(userDefaultsKey, model::encodeMappings(m_mappings));
 }

@@ -3,15 +3,18 @@
 #include "model/KeyMapping.h"
 #include "model/MappingLookup.h"
 #include "platform/ChangeSignal.h"
+#include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
 #include "platform/Preferences.h"
 #include "store/HIDUtil.h"
+#include "store/MappingBackups.h"
 
 #include <array>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,9 +29,11 @@ public:
     static constexpr std::string_view hidRemapKey = "Velmora.CapsLockHIDRemapped";
     static constexpr std::string_view hidRemapTypeKey = "Velmora.CapsLockHIDRemapType";
 
-    // Loads the list and the stored Caps Lock state, then queues the first refresh.
+    // Loads the list and the stored Caps Lock state, then queues the first refresh. A stored
+    // document that cannot be read stays as it is until the first edit, which keeps a backup
+    // of it (the clock names it) before it replaces it.
     MappingStore(platform::Preferences& preferences, platform::Dispatch& dispatch,
-                 const HIDUtil& hidUtil, platform::Console& console);
+                 const HIDUtil& hidUtil, platform::Console& console, const platform::Clock& clock);
     MappingStore(const MappingStore&) = delete;
     MappingStore& operator=(const MappingStore&) = delete;
 
@@ -84,7 +89,10 @@ private:
     platform::Dispatch& m_dispatch;
     const HIDUtil& m_hidUtil;
     platform::Console& m_console;
+    MappingBackups m_backups;
     platform::ChangeSignal m_willChange;
+    // The stored document that could not be read, until a backup of it is kept.
+    std::optional<std::string> m_unreadableDocument;
 
     std::vector<model::KeyMapping> m_mappings;
     bool m_isCapsLockHIDRemapped = false;

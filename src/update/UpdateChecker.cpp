@@ -1,9 +1,11 @@
 #include "update/UpdateChecker.h"
 
+#include "update/ReadableText.h"
 #include "update/VersionNumbers.h"
 #include "update/WebURL.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -60,10 +62,17 @@ UpdateChecker::~UpdateChecker() {
     m_lifeline->release();
 }
 
+// A stored time that is not a number, infinite or later than now cannot be a check that has
+// happened: NaN compares false with everything and would turn the check off for good, and a
+// time far in the future would do the same for years.
+double UpdateChecker::lastCheck(double now) const {
+    const double stored = m_preferences.number(lastCheckKey).value_or(0);
+    return std::isfinite(stored) && stored <= now ? stored : 0;
+}
+
 void UpdateChecker::checkForUpdatesIfNeeded() {
-    const double lastCheck = m_preferences.number(lastCheckKey).value_or(0);
     const double now = m_clock.now();
-    if (now - lastCheck > checkInterval) {
+    if (now - lastCheck(now) > checkInterval) {
         m_preferences.setNumber(lastCheckKey, now);
         checkForUpdates();
     }
@@ -99,7 +108,11 @@ void UpdateChecker::offerIfNewer(const std::shared_ptr<Lifeline>& lifeline, std:
 void UpdateChecker::showUpdateAlert(const VersionInfo& info) {
     platform::Alert alert;
     alert.messageText = "Update Available";
-    alert.informativeText = "Velmora " + info.version + " is available.\n\n" + info.releaseNotes;
+    // Both texts come from the server: cut to what an alert can show, so a huge document
+    // neither pushes the buttons off screen nor keeps the main thread busy laying it out.
+    alert.informativeText = "Velmora " + readableExcerpt(info.version, versionCharacterLimit, 1) +
+                            " is available.\n\n" +
+                            readableExcerpt(info.releaseNotes, notesCharacterLimit, notesLineLimit);
     alert.style = platform::Alert::Style::informational;
     alert.buttons = {"Download", "Later"};
     const std::size_t download = 0;

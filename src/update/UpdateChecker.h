@@ -10,6 +10,7 @@
 #include "update/UpdateBuildConfig.h"
 #include "update/VersionInfo.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +25,10 @@ class UpdateChecker {
 public:
     static constexpr std::string_view lastCheckKey = "Velmora.LastUpdateCheck";
     static constexpr double checkInterval = 86400; // seconds
+    // How much of the server's texts the alert shows; the rest is cut with an ellipsis.
+    static constexpr std::size_t versionCharacterLimit = 40;
+    static constexpr std::size_t notesCharacterLimit = 1000;
+    static constexpr std::size_t notesLineLimit = 15;
 
     UpdateChecker(platform::Preferences& preferences, platform::Clock& clock,
                   platform::HttpClient& http, platform::Dispatch& dispatch,
@@ -35,13 +40,15 @@ public:
     UpdateChecker& operator=(const UpdateChecker&) = delete;
 
     // Main thread; returns at once. Checks when the last check is more than a day ago, and
-    // stores the time first, so a check that fails waits for a launch a day later.
+    // stores the time first, so a check that fails waits for a launch a day later. A stored
+    // time that is not finite or lies in the future counts as never checked.
     void checkForUpdatesIfNeeded();
     // Main thread; returns at once. The answer is decoded and compared where the client
     // completes; a newer version reaches showUpdateAlert through the main queue. Every failure
     // is silent.
     void checkForUpdates();
-    // Main thread: the modal alert; "Download" opens the download page when it is a web URL.
+    // Main thread: the modal alert, with the version and the notes cut to a readable length;
+    // "Download" opens the download page when it is a web URL.
     void showUpdateAlert(const VersionInfo& info);
 
     // Compares the numbers of the two version texts position by position (a missing one counts
@@ -59,6 +66,7 @@ public:
 private:
     class Lifeline;
 
+    double lastCheck(double now) const;
     static void offerIfNewer(const std::shared_ptr<Lifeline>& lifeline, std::string_view body,
                              std::string_view runningVersion, std::int64_t runningBuild);
 

@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
 namespace velmora::test {
 namespace {
+
+// The time limit of the runs here: only a program that hangs reaches it.
+constexpr std::chrono::seconds hangGuard(60);
 
 using Lines = std::vector<std::string>;
 
@@ -142,9 +146,9 @@ TEST_F(DebuggerSim, TheBinaryTakesTheDebuggerOptions) {
     const std::filesystem::path file = m_dir / "mappings.json";
     std::ofstream(file) << model::encodeMappings(mappings({"a -> b"}));
     platform::PosixProcessRunner runner;
-    const auto filtered =
-        runner.run(VELMORA_TEST_SIM, {"--mappings", file.string(), "--debugger", "t:a", "n:flags"});
-    const auto raw = runner.run(VELMORA_TEST_SIM, {"--debugger-raw", "n:flags"});
+    const auto filtered = runner.run(
+        VELMORA_TEST_SIM, {"--mappings", file.string(), "--debugger", "t:a", "n:flags"}, hangGuard);
+    const auto raw = runner.run(VELMORA_TEST_SIM, {"--debugger-raw", "n:flags"}, hangGuard);
 
     ASSERT_TRUE(filtered.launched) << filtered.launchError;
     EXPECT_EQ(filtered.output, "Event tap started successfully\n"

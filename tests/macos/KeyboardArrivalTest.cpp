@@ -1,6 +1,7 @@
 // A keyboard that appears after the HID layer's user key mapping was set has none: the macOS
 // event services tell of it (the HID manager's matching, and waking from sleep), and the engine
 // sets the Caps Lock mapping again while interception runs.
+#include "FakeClock.h"
 #include "FakeProcessRunner.h"
 #include "MacFixture.h"
 #include "MappingNotation.h"
@@ -119,8 +120,10 @@ protected:
         platform::ManualDispatch dispatch;
         FakeProcessRunner runner;
         RecordingConsole console;
+        FakeClock clock;
         platform::mac::QuartzEventServices services{nullptr};
-        core::Engine engine{{preferences, dispatch, runner, console, services, "/usr/bin/hidutil"}};
+        core::Engine engine{
+            {preferences, dispatch, runner, console, services, "/usr/bin/hidutil", clock}};
     };
     std::optional<Mac> mac;
 };

@@ -3,6 +3,7 @@
 #include "RecordingConsole.h"
 #include "platform/macos/CFPreferencesStore.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace velmora::test {
@@ -107,6 +108,26 @@ TEST_F(PreferencesTest, WriteThatCannotBeSavedSaysSo) {
 
     EXPECT_EQ(console.lines(),
               std::vector<std::string>{"Preferences: Failed to save Velmora.Mappings"});
+}
+
+// The keys are listed from where the app values are written, and a removed key is gone for good
+// (the backups of an unreadable list are trimmed this way).
+TEST_F(PreferencesTest, KeysAreListedAndARemovedKeyIsGone) {
+    EXPECT_TRUE(store->keys().empty());
+    store->setData("Velmora.MappingsBackup.2026-12-18T20:00:00Z", "{");
+    store->setBoolean("Velmora.ShowMenuIcon", true);
+    int notified = 0;
+    const auto subscription = store->observe([&] { ++notified; });
+
+    auto keys = store->keys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"Velmora.MappingsBackup.2026-12-18T20:00:00Z",
+                                              "Velmora.ShowMenuIcon"}));
+
+    store->remove("Velmora.MappingsBackup.2026-12-18T20:00:00Z");
+    EXPECT_EQ(stored("Velmora.MappingsBackup.2026-12-18T20:00:00Z"), nullptr);
+    EXPECT_EQ(store->keys(), std::vector<std::string>{"Velmora.ShowMenuIcon"});
+    EXPECT_EQ(notified, 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // where their sources go, what a tap's callback gets and answers, and what is posted.
 #include "platform/macos/QuartzEventServices.h"
 
+#include "FakeClock.h"
 #include "FakeProcessRunner.h"
 #include "MacFixture.h"
 #include "MappingNotation.h"
@@ -50,8 +51,10 @@ struct MacEngine {
     platform::ManualDispatch dispatch;
     FakeProcessRunner runner;
     RecordingConsole console;
+    FakeClock clock;
     platform::mac::QuartzEventServices services{&readSystem};
-    core::Engine engine{{preferences, dispatch, runner, console, services, "/usr/bin/hidutil"}};
+    core::Engine engine{
+        {preferences, dispatch, runner, console, services, "/usr/bin/hidutil", clock}};
 };
 
 class QuartzEventServicesTest : public MacFixture {

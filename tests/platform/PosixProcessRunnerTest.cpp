@@ -2,26 +2,58 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+
 namespace velmora::platform {
 namespace {
 
+using std::chrono::milliseconds;
+
+// The time limit of the runs that finish: only a program that hangs reaches it.
+constexpr std::chrono::seconds hangGuard(60);
+
+bool isGoneNow(pid_t pid) {
+    if (::kill(pid, 0) != 0) {
+        return true;
+    }
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    stat >> pidText >> name >> state;
+    return state == "Z" || state == "X"; // only its exit is left
+}
+
+// Whether the process goes: one killed that is not our child dies a moment after the signal.
+// The wait only ends a process that stays.
+bool isGone(pid_t pid) {
+    for (int look = 0; look < 1000 && !isGoneNow(pid); ++look) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return isGoneNow(pid);
+}
+
 TEST(PosixProcessRunnerTest, CollectsStandardOutputAndErrorInOneStream) {
     PosixProcessRunner runner;
-    const auto result = runner.run("/bin/sh", {"-c", "echo out; echo err >&2; echo again"});
+    const auto result =
+        runner.run("/bin/sh", {"-c", "echo out; echo err >&2; echo again"}, hangGuard);
     ASSERT_TRUE(result.launched);
+    EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.output, "out\nerr\nagain\n");
 }
 
 TEST(PosixProcessRunnerTest, ArgumentsReachTheProgramUninterpreted) {
     PosixProcessRunner runner;
-    const auto result = runner.run("/bin/echo", {"$(id)", "a b", ";", "`x`"});
+    const auto result = runner.run("/bin/echo", {"$(id)", "a b", ";", "`x`"}, hangGuard);
     ASSERT_TRUE(result.launched);
     EXPECT_EQ(result.output, "$(id) a b ; `x`\n");
 }
 
 TEST(PosixProcessRunnerTest, AMissingProgramIsALaunchFailureWithItsReason) {
     PosixProcessRunner runner;
-    const auto result = runner.run("/nonexistent/hidutil", {"property"});
+    const auto result = runner.run("/nonexistent/hidutil", {"property"}, hangGuard);
     EXPECT_FALSE(result.launched);
     EXPECT_NE(result.launchError.find("/nonexistent/hidutil"), std::string::npos);
     EXPECT_NE(result.launchError.find("No such file or directory"), std::string::npos);
@@ -29,9 +61,47 @@ TEST(PosixProcessRunnerTest, AMissingProgramIsALaunchFailureWithItsReason) {
 
 TEST(PosixProcessRunnerTest, LargeOutputDoesNotBlockTheChild) {
     PosixProcessRunner runner;
-    const auto result = runner.run("/bin/sh", {"-c", "head -c 1000000 /dev/zero | tr '\\0' x"});
+    const auto result =
+        runner.run("/bin/sh", {"-c", "head -c 1000000 /dev/zero | tr '\\0' x"}, hangGuard);
     ASSERT_TRUE(result.launched);
     EXPECT_EQ(result.output.size(), 1000000u);
+}
+
+// A program that never finishes, whether it keeps its output open or not, and whatever it
+// started: the run ends at the limit with what it printed, and nothing of it is left running.
+TEST(PosixProcessRunnerTest, ARunThatDoesNotFinishIsKilledAtItsLimit) {
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"sleeps", "echo $$; exec sleep 1000"},
+        {"closes its output and sleeps", "echo $$; exec sleep 1000 >/dev/null 2>&1"},
+        {"leaves a child behind", "sleep 1000 & echo $!; exit 0"},
+        {"ignores termination", "trap '' TERM INT HUP; echo $$; while :; do sleep 1; done"},
+    };
+    PosixProcessRunner runner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = runner.run("/bin/sh", {"-c", c.script}, milliseconds(300));
+        ASSERT_TRUE(result.launched);
+        EXPECT_TRUE(result.timedOut);
+        const pid_t started = std::stoi(result.output);
+        EXPECT_TRUE(isGone(started)) << started;
+    }
+}
+
+TEST(PosixProcessRunnerTest, TheProgramStartsWithDefaultSignalActions) {
+    // Velmora ignores SIGPIPE; the tool it starts must not inherit that.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    PosixProcessRunner runner;
+    const auto result = runner.run("/bin/grep", {"^SigIgn:", "/proc/self/status"}, hangGuard);
+    std::signal(SIGPIPE, previous);
+    ASSERT_TRUE(result.launched);
+    const std::size_t tab = result.output.find('\t');
+    ASSERT_NE(tab, std::string::npos) << result.output;
+    const unsigned long long ignored = std::stoull(result.output.substr(tab + 1), nullptr, 16);
+    EXPECT_EQ(ignored >> (SIGPIPE - 1) & 1, 0U) << result.output;
 }
 
 } // namespace

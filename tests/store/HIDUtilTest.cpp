@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
 namespace velmora::core {
 namespace {
 
@@ -89,6 +92,41 @@ TEST(HIDUtilTest, FailuresPrintTheToolsTextAndReturnFalse) {
                                         "HIDUtil: Failed to run hidutil: No such file or directory",
                                         "HIDUtil: Failed to clear remapping: error: No such file "
                                         "or directory"}));
+}
+
+// Each run has the time limit; one that reaches it is a failure with a line of its own, the
+// way a launch failure is.
+TEST(HIDUtilTest, ARunPastItsTimeLimitIsAFailure) {
+    struct Case {
+        std::optional<std::chrono::milliseconds> limit; // none: the default
+        std::chrono::milliseconds passed;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::chrono::seconds(5), "hidutil did not finish within 5 seconds"},
+        {std::chrono::seconds(1), std::chrono::seconds(1),
+         "hidutil did not finish within 1 second"},
+        {std::chrono::milliseconds(250), std::chrono::milliseconds(250),
+         "hidutil did not finish within 250 milliseconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        test::FakeProcessRunner runner;
+        test::RecordingConsole console;
+        const HIDUtil hidUtil = c.limit ? HIDUtil(runner, console, "hidutil", *c.limit)
+                                        : HIDUtil(runner, console, "hidutil");
+        runner.answer({true, "partial output", {}, /*timedOut=*/true});
+        EXPECT_FALSE(hidUtil.remapCapsLock(KeyCode::escape));
+        EXPECT_FALSE(hidUtil.clearCapsLockRemap());
+        EXPECT_EQ(
+            console.lines(),
+            (std::vector<std::string>{
+                "HIDUtil: " + c.reason, "HIDUtil: Failed to remap Caps Lock: error: " + c.reason,
+                "HIDUtil: " + c.reason, "HIDUtil: Failed to clear remapping: error: " + c.reason}));
+        for (const auto& call : runner.calls()) {
+            EXPECT_EQ(call.timeLimit, c.passed);
+        }
+    }
 }
 
 TEST(HIDUtilTest, OutputThatIsNotUtf8CountsAsEmpty) {

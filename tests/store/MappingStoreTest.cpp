@@ -1,5 +1,6 @@
 #include "store/MappingStore.h"
 
+#include "FakeClock.h"
 #include "FakeProcessRunner.h"
 #include "MappingNotation.h"
 #include "RecordingConsole.h"
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <random>
 
 namespace velmora::core {
@@ -21,7 +25,7 @@ using model::KeyMapping;
 class MappingStoreTest : public ::testing::Test {
 protected:
     MappingStore& makeStore() {
-        m_store.emplace(preferences, dispatch, hidUtil, console);
+        m_store.emplace(preferences, dispatch, hidUtil, console, clock);
         return *m_store;
     }
     std::string stored() const {
@@ -31,6 +35,7 @@ protected:
     platform::MemoryPreferences preferences;
     platform::ManualDispatch dispatch;
     test::RecordingConsole console;
+    test::FakeClock clock{1'800'000'000};
     test::FakeProcessRunner runner;
     HIDUtil hidUtil{runner, console, "/usr/bin/hidutil"};
 
@@ -64,6 +69,107 @@ TEST_F(MappingStoreTest, UnreadableDocumentStaysStoredUntilTheFirstEdit) {
     const auto reread = model::decodeMappings(stored());
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread.mappings->size(), 1u);
+}
+
+std::vector<std::string> backupKeys(const platform::Preferences& preferences) {
+    std::vector<std::string> keys;
+    for (const std::string& key : preferences.keys()) {
+        if (key.starts_with(MappingBackups::keyPrefix)) {
+            keys.push_back(key);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// An unknown case, say from a newer version: unreadable here, and the user's list all the same.
+std::string unreadableDocument(int n) {
+    return R"([{"id":"6F9619FF-8B86-D011-B42D-00CF4FC964FF","sourceKey":{"regular":{"_0":0}},)"
+           R"("targetAction":{"launch":{"_0":)" +
+           std::to_string(n) + R"(}},"isEnabled":true}])";
+}
+
+TEST_F(MappingStoreTest, TheFirstEditKeepsAnUnreadableDocumentBeforeReplacingIt) {
+    preferences.setData(MappingStore::userDefaultsKey, unreadableDocument(1));
+    MappingStore& store = makeStore();
+    EXPECT_TRUE(backupKeys(preferences).empty()); // loading writes nothing
+    console.clear();
+
+    store.addMapping(test::mapping("c -> d"));
+    const std::string key = "Velmora.MappingsBackup.20270115T080000Z";
+    EXPECT_EQ(backupKeys(preferences), std::vector<std::string>{key});
+    EXPECT_EQ(preferences.data(key), unreadableDocument(1));
+    EXPECT_EQ(console.lines(),
+              std::vector<std::string>{
+                  "Kept the mappings that could not be decoded under the preference key " + key});
+    EXPECT_EQ(model::decodeMappings(stored()).mappings->size(), 1u);
+
+    store.addMapping(test::mapping("e -> f")); // the backup is kept once
+    EXPECT_EQ(backupKeys(preferences), std::vector<std::string>{key});
+    EXPECT_EQ(console.lines().size(), 1u);
+}
+
+TEST_F(MappingStoreTest, OnlyTheNewestBackupsAreKept) {
+    const double day = 86400;
+    // Five launches with an unreadable document, the last two within the same second.
+    const double times[] = {1'800'000'000, 1'800'000'000 + day, 1'800'000'000 + 2 * day,
+                            1'800'000'000 + 3 * day, 1'800'000'000 + 3 * day};
+    for (int launch = 0; launch < 5; ++launch) {
+        clock.time = times[launch];
+        preferences.setData(MappingStore::userDefaultsKey, unreadableDocument(launch));
+        makeStore().addMapping(test::mapping("c -> d"));
+    }
+    const std::vector<std::string> expected = {"Velmora.MappingsBackup.20270117T080000Z",
+                                               "Velmora.MappingsBackup.20270118T080000Z",
+                                               "Velmora.MappingsBackup.20270118T080000Z-2"};
+    ASSERT_EQ(backupKeys(preferences), expected);
+    EXPECT_EQ(preferences.data(expected[0]), unreadableDocument(2));
+    EXPECT_EQ(preferences.data(expected[1]), unreadableDocument(3));
+    EXPECT_EQ(preferences.data(expected[2]), unreadableDocument(4));
+}
+
+TEST_F(MappingStoreTest, NoBackupOfADocumentThatWasReadOrOfNone) {
+    struct Case {
+        const char* name;
+        std::function<void(platform::Preferences&)> stored;
+    };
+    const Case cases[] = {
+        {"no document", [](platform::Preferences&) {}},
+        {"a readable document",
+         [](platform::Preferences& p) {
+             p.setData(MappingStore::userDefaultsKey,
+                       model::encodeMappings(std::vector{test::mapping("a -> b")}));
+         }},
+        {"a value of another type",
+         [](platform::Preferences& p) { p.setBoolean(MappingStore::userDefaultsKey, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MemoryPreferences fresh;
+        c.stored(fresh);
+        MappingStore store(fresh, dispatch, hidUtil, console, clock);
+        store.addMapping(test::mapping("c -> d"));
+        EXPECT_TRUE(backupKeys(fresh).empty());
+    }
+}
+
+TEST(MappingBackupsTest, KeysNameTheUtcTimeAndSortAsItDoes) {
+    struct Case {
+        double time;
+        std::string key;
+    };
+    const Case cases[] = {
+        {0, "Velmora.MappingsBackup.19700101T000000Z"},
+        {951782400.75, "Velmora.MappingsBackup.20000229T000000Z"},
+        {1'800'086'399, "Velmora.MappingsBackup.20270116T075959Z"},
+        {-5, "Velmora.MappingsBackup.19700101T000000Z"},
+        {1e20, "Velmora.MappingsBackup.99991231T235959Z"},
+        {std::numeric_limits<double>::quiet_NaN(), "Velmora.MappingsBackup.19700101T000000Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        EXPECT_EQ(MappingBackups::keyFor(c.time), c.key);
+    }
 }
 
 TEST_F(MappingStoreTest, DuplicateRecordsAreKeptToggledFirstAndDeletedTogether) {

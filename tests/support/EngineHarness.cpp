@@ -26,7 +26,7 @@ EngineHarness::EngineHarness(HarnessOptions options)
     }
     engine = std::make_unique<core::Engine>(
         core::EnginePorts{preferences, dispatch, runner, console, session,
-                          options.hidutilPath.value_or(hidutilStandIn())});
+                          options.hidutilPath.value_or(hidutilStandIn()), clock});
     store = &engine->store();
     tapManager = &engine->tapManager();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeClock.h"
 #include "RecordingConsole.h"
 #include "TempDir.h"
 #include "engine/Engine.h"
@@ -23,9 +24,10 @@ std::string hidutilStandIn();
 class CountingProcessRunner : public platform::ProcessRunner {
 public:
     platform::ProcessOutput run(const std::string& program,
-                                const std::vector<std::string>& arguments) override {
+                                const std::vector<std::string>& arguments,
+                                std::chrono::milliseconds timeLimit) override {
         ++m_runs;
-        return m_runner.run(program, arguments);
+        return m_runner.run(program, arguments, timeLimit);
     }
     int runs() const { return m_runs; }
     void resetCount() { m_runs = 0; }
@@ -65,6 +67,7 @@ public:
     RecordingConsole console;
     CountingProcessRunner runner;
     sim::Session session;
+    FakeClock clock;
     std::unique_ptr<core::Engine> engine;
     core::MappingStore* store = nullptr;         // the engine's
     core::EventTapManager* tapManager = nullptr; // the engine's

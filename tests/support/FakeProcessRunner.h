@@ -2,6 +2,7 @@
 
 #include "platform/ProcessRunner.h"
 
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -13,12 +14,14 @@ public:
     struct Call {
         std::string program;
         std::vector<std::string> arguments;
+        std::chrono::milliseconds timeLimit{0};
     };
 
     platform::ProcessOutput run(const std::string& program,
-                                const std::vector<std::string>& arguments) override {
+                                const std::vector<std::string>& arguments,
+                                std::chrono::milliseconds timeLimit) override {
         const std::lock_guard lock(m_mutex);
-        m_calls.push_back({program, arguments});
+        m_calls.push_back({program, arguments, timeLimit});
         return m_answer;
     }
 
@@ -34,7 +37,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    platform::ProcessOutput m_answer{true, {}, {}};
+    platform::ProcessOutput m_answer{true, {}, {}, false};
     std::vector<Call> m_calls;
 };
 

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 
 namespace velmora::test {
 namespace {
+
+// The time limit of the runs here: only a program that hangs reaches it.
+constexpr std::chrono::seconds hangGuard(60);
 
 const std::string escapeMapping = R"({"UserKeyMapping":[{"HIDKeyboardModifierMappingSrc":)"
                                   R"(30064771129,"HIDKeyboardModifierMappingDst":30064771113}]})";
@@ -15,7 +20,7 @@ const std::string escapeMapping = R"({"UserKeyMapping":[{"HIDKeyboardModifierMap
 class HidutilStandInTest : public ::testing::Test {
 protected:
     platform::ProcessOutput run(std::vector<std::string> arguments) {
-        return runner.run(VELMORA_TEST_HIDUTIL, arguments);
+        return runner.run(VELMORA_TEST_HIDUTIL, arguments, hangGuard);
     }
     std::string stored() {
         std::ifstream file(dir / "hid-state.json");
@@ -68,6 +73,23 @@ TEST_F(HidutilStandInTest, ForcedFailurePrintsItsTextAndChangesNothing) {
     EXPECT_EQ(run({"property", "--set", R"({"UserKeyMapping":[]})"}).output,
               "error: HID service unavailable\n");
     EXPECT_EQ(stored(), before);
+}
+
+TEST_F(HidutilStandInTest, ALinkPlantedBesideOrInPlaceOfTheStateIsNotFollowed) {
+    for (const char* planted : {"hid-state.json.tmp", "hid-state.json"}) {
+        SCOPED_TRACE(planted);
+        std::filesystem::remove(dir / "hid-state.json");
+        { std::ofstream(dir / "victim") << "keep"; }
+        std::filesystem::create_symlink(dir / "victim", dir / planted);
+
+        EXPECT_EQ(run({"property", "--set", escapeMapping}).output, "");
+
+        std::ifstream victim(dir / "victim");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
+        EXPECT_FALSE(std::filesystem::is_symlink(dir / "hid-state.json"));
+        EXPECT_NE(stored().find("30064771113"), std::string::npos);
+        std::filesystem::remove(dir / planted);
+    }
 }
 
 } // namespace

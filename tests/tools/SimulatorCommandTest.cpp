@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace velmora::test {
 namespace {
 
+// The time limit of the runs here: only a program that hangs reaches it.
+constexpr std::chrono::seconds hangGuard(60);
+
 class SimulatorCommandTest : public ::testing::Test {
 protected:
     platform::ProcessOutput run(std::vector<std::string> arguments) {
-        return runner.run(VELMORA_TEST_SIM, arguments);
+        return runner.run(VELMORA_TEST_SIM, arguments, hangGuard);
     }
     std::string file(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;
@@ -26,7 +30,8 @@ protected:
         for (const auto& argument : arguments) {
             command += " '" + argument + "'";
         }
-        return runner.run("/bin/sh", {"-c", command + " " + streams + "; echo \"rc=$?\""});
+        return runner.run("/bin/sh", {"-c", command + " " + streams + "; echo \"rc=$?\""},
+                          hangGuard);
     }
 
     TempDir dir;

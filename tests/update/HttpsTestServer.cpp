@@ -4,8 +4,13 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <algorithm>
+#include <memory>
+
 namespace velmora::test {
 namespace {
+
+constexpr qint64 streamChunk = 64 * 1024;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -67,20 +72,49 @@ void HttpsTestServer::readRequest(QSslSocket& socket) {
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     const QByteArray path = requestLine.size() >= 2 ? requestLine[1] : QByteArray();
     m_requests.append(path);
-    socket.write(response(m_handler(path)));
-    socket.disconnectFromHost();
+    const Reply reply = m_handler(path);
+    socket.write(responseHead(reply));
+    if (reply.streamedBytes == 0) {
+        socket.write(reply.body);
+        socket.disconnectFromHost();
+        return;
+    }
+    // One chunk in flight at a time: the next goes once the last has left.
+    auto remaining = std::make_shared<qint64>(reply.streamedBytes);
+    QObject::connect(&socket, &QSslSocket::encryptedBytesWritten, &socket,
+                     [this, &socket, remaining] {
+                         if (socket.bytesToWrite() == 0 && socket.encryptedBytesToWrite() == 0) {
+                             streamNext(socket, *remaining);
+                         }
+                     });
+    streamNext(socket, *remaining);
 }
 
-QByteArray HttpsTestServer::response(const Reply& reply) {
+void HttpsTestServer::streamNext(QSslSocket& socket, qint64& remaining) {
+    if (remaining == 0) {
+        return;
+    }
+    const qint64 size = std::min(remaining, streamChunk);
+    socket.write(QByteArray(size, 'x'));
+    m_bytesStreamed += size;
+    remaining -= size;
+    if (remaining == 0) {
+        socket.disconnectFromHost(); // once the last chunk has gone
+    }
+}
+
+QByteArray HttpsTestServer::responseHead(const Reply& reply) {
     QByteArray text =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     text += "Content-Type: application/json\r\n";
-    text += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.streamedBytes == 0) {
+        text += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    }
     if (!reply.location.isEmpty()) {
         text += "Location: " + reply.location + "\r\n";
     }
     text += "Connection: close\r\n\r\n";
-    return text + reply.body;
+    return text;
 }
 
 } // namespace velmora::test

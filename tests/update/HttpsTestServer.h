@@ -21,6 +21,10 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray location; // sent as a Location header when set
+        // When set, the body is this many bytes streamed without a length, a chunk at a time
+        // as the client takes them, and the connection closes at the end (or when the client
+        // goes).
+        qint64 streamedBytes = 0;
     };
     using Handler = std::function<Reply(const QByteArray& path)>;
 
@@ -37,15 +41,19 @@ public:
 
     // The paths of the requests answered so far, in order.
     const QList<QByteArray>& requests() const { return m_requests; }
+    // How much of a streamed body the server has handed to its connections so far.
+    qint64 bytesStreamed() const { return m_bytesStreamed; }
 
 private:
     void accept();
     void readRequest(QSslSocket& socket);
-    static QByteArray response(const Reply& reply);
+    void streamNext(QSslSocket& socket, qint64& remaining);
+    static QByteArray responseHead(const Reply& reply);
 
     QSslServer m_server;
     Handler m_handler;
     QList<QByteArray> m_requests;
+    qint64 m_bytesStreamed = 0;
 };
 
 } // namespace velmora::test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,7 +68,14 @@ TEST(UpdateCheckerSchedule, ChecksWhenTheLastCheckIsMoreThanADayAgo) {
         {"exactly a day later", launchTime - 86400, false},
         {"a day and a second later", launchTime - 86401, true},
         {"a year later", launchTime - 365 * 24 * hour, true},
-        {"clock turned back", launchTime + 30 * 24 * hour, false},
+        {"checked at this very moment", launchTime, false},
+        // A time that cannot be a past check counts as none, or the check would stay off for
+        // as long as the stored value says.
+        {"clock turned back", launchTime + 30 * 24 * hour, true},
+        {"a second in the future", launchTime + 1, true},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), true},
+        {"infinitely late", std::numeric_limits<double>::infinity(), true},
+        {"infinitely early", -std::numeric_limits<double>::infinity(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +189,34 @@ TEST(UpdateCheckerAnswer, DropsAnAnswerThatOutlivesTheChecker) {
     beforeAlert.checker.reset();
     beforeAlert.dispatch.drainMain();
     EXPECT_TRUE(beforeAlert.alerts.shown.empty());
+}
+
+TEST(UpdateCheckerAlert, ShowsTheServersTextsCutToAReadableLength) {
+    struct Case {
+        const char* name;
+        std::string version;
+        std::string notes;
+        std::string informativeText;
+    };
+    const std::string megabyte(1 << 20, 'x');
+    const Case cases[] = {
+        {"short texts as they are", "1.3", "Faster keys.",
+         "Velmora 1.3 is available.\n\nFaster keys."},
+        {"a megabyte of notes", "1.3", megabyte,
+         "Velmora 1.3 is available.\n\n" + std::string(1000, 'x') + "…"},
+        {"a thousand lines of notes", "1.3", std::string(1000, '\n') + "end",
+         "Velmora 1.3 is available.\n\n…"},
+        {"a megabyte of version", "9." + megabyte, "n",
+         "Velmora 9." + std::string(38, 'x') + "… is available.\n\nn"},
+        {"a version of several lines", "9.0\n\nGet it now", "n", "Velmora 9.0… is available.\n\nn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckerFixture f;
+        f.checker->showUpdateAlert({c.version, 1, "https://velmora.test/dl", c.notes});
+        ASSERT_EQ(f.alerts.shown.size(), 1U);
+        EXPECT_EQ(f.alerts.shown[0].informativeText, c.informativeText);
+    }
 }
 
 TEST(UpdateCheckerAlert, DownloadOpensOnlyWebPages) {

@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpServer>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,9 +48,6 @@ protected:
         m_server = std::make_unique<HttpsTestServer>(*s_certificates);
         ASSERT_TRUE(m_server->listen());
         m_client.addCertificateAuthority(s_certificates->authority);
-    }
-    void TearDown() override {
-        QThreadPool::globalInstance()->waitForDone(); // no completion outlives the test
     }
 
     // Fetches `url` with `client` and waits for the answer.
@@ -158,6 +154,43 @@ TEST_F(UpdateNetwork, DownloadOpensOnlyAWebPage) {
         EXPECT_EQ(launch.opened(), c.opens ? std::vector<std::string>{c.downloadURL.toStdString()}
                                            : std::vector<std::string>{});
     }
+}
+
+TEST_F(UpdateNetwork, ClientTakesNoBodyPastItsLimit) {
+    constexpr qint64 limit = platform::QtHttpClient::maximumBodyBytes;
+    constexpr qint64 mebibyte = 1 << 20;
+    struct Case {
+        const char* name;
+        HttpsTestServer::Reply reply;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"exactly the limit", {200, QByteArray(limit, 'x'), {}}, true},
+        {"a byte more", {200, QByteArray(limit + 1, 'x'), {}}, false},
+        {"8 MiB with its length", {200, QByteArray(8 * mebibyte, 'x'), {}}, false},
+        {"64 MiB streamed without a length", {200, {}, {}, 64 * mebibyte}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server->answer(c.reply);
+        const auto response = fetch(m_client, m_server->url());
+        ASSERT_EQ(response.has_value(), c.arrives);
+        if (c.arrives) {
+            EXPECT_EQ(static_cast<qint64>(response->body.size()), limit);
+        }
+    }
+    // The client hung up long before the end of the stream.
+    EXPECT_LT(m_server->bytesStreamed(), 64 * mebibyte);
+}
+
+TEST_F(UpdateNetwork, ADocumentPastTheLimitIsAFailedCheck) {
+    // A newer version, padded with blanks that JSON allows, to one byte past the limit.
+    const qint64 padding = platform::QtHttpClient::maximumBodyBytes + 1 - newerDocument.size();
+    m_server->answer({200, newerDocument + QByteArray(padding, ' '), {}});
+    Launch launch(m_client, m_server->url());
+    ASSERT_TRUE(launch.check());
+    EXPECT_TRUE(launch.failed());
+    EXPECT_TRUE(launch.alerts().empty());
 }
 
 TEST_F(UpdateNetwork, NothingWhenNoServerListens) {

@@ -106,7 +106,7 @@ ScreenshotStudio::ScreenshotStudio(Appearance appearance, QDir output)
     : m_appearance(appearance)
     , m_output(std::move(output))
     , m_session({.recordsDeliveries = false})
-    , m_engine({m_preferences, m_dispatch, m_runner, m_console, m_session, "hidutil"})
+    , m_engine({m_preferences, m_dispatch, m_runner, m_console, m_session, "hidutil", m_clock})
     , m_store(m_engine.store())
     , m_tapManager(m_engine.tapManager())
     , m_bundle{"com.user.Velmora", "1.0", "1"} {

@@ -67,7 +67,9 @@ void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep
     session.setApplicationObserver([&console](const sim::Delivery& delivery) {
         console.line(describeDelivery(delivery.event));
     });
-    core::Engine engine({preferences, dispatch, runner, console, session, options.hidutilPath});
+    const platform::SystemClock clock;
+    core::Engine engine(
+        {preferences, dispatch, runner, console, session, options.hidutilPath, clock});
     dispatch.drainAll(); // a stale remapping from the seeded state is cleared before the start
     core::MappingStore& store = engine.store();
     core::EventTapManager& tapManager = engine.tapManager();
@@ -77,7 +79,6 @@ void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep
 
     // Made after interception has started, so its tap is the newest: it sees each hardware
     // event before the interception tap does, and never the replacements, which carry the marker.
-    const platform::SystemClock clock;
     std::unique_ptr<core::EventCapturer> capturer;
     if (options.runsDebugger) {
         capturer = std::make_unique<core::EventCapturer>(

@@ -9,6 +9,7 @@
 #include "platform/linux/TrayStatusItem.h"
 #include "platform/linux/XdgLoginItem.h"
 #include "platform/posix/ExecutablePath.h"
+#include "platform/posix/IniPreferences.h"
 #include "platform/posix/PosixProcessRunner.h"
 #include "platform/posix/StdoutConsole.h"
 #include "platform/posix/SystemClock.h"
@@ -18,7 +19,6 @@
 #include "platform/qt/QtDispatch.h"
 #include "platform/qt/QtHttpClient.h"
 #include "platform/qt/QtInstanceChannel.h"
-#include "platform/qt/QtPreferences.h"
 #include "platform/qt/QtWorkspace.h"
 #include "platform/sim/HidStateFile.h"
 #include "platform/sim/Session.h"
@@ -32,9 +32,10 @@
 namespace velmora::platform {
 namespace {
 
-QString preferencesFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Velmora/com.user.Velmora.ini");
+std::filesystem::path preferencesFile() {
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/Velmora/com.user.Velmora.ini"))
+        .toStdString();
 }
 
 // The simulated session stands in for the platform's: its trust and its HID state file are the
@@ -94,7 +95,7 @@ std::unique_ptr<KeyboardSession> makeKeyboardSession(const LaunchOptions& option
 class LinuxAdapters final : public Adapters {
 public:
     explicit LinuxAdapters(const LaunchOptions& options)
-        : m_preferences(preferencesFile())
+        : m_preferences(preferencesFile(), m_console)
         , m_keyboard(makeKeyboardSession(options, m_dispatch))
         , m_loginItem(QCoreApplication::applicationFilePath())
         , m_termination(m_dispatch) {}
@@ -120,7 +121,7 @@ public:
 
 private:
     StdoutConsole m_console;
-    QtPreferences m_preferences;
+    IniPreferences m_preferences;
     QtDispatch m_dispatch;
     PosixProcessRunner m_runner;
     SystemClock m_clock;

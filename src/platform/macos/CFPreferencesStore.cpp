@@ -64,6 +64,24 @@ void CFPreferencesStore::setNumber(std::string_view key, double value) {
     write(key, number.get());
 }
 
+std::vector<std::string> CFPreferencesStore::keys() const {
+    // The app values are written for the current user on any host: that is where they are listed.
+    const ScopedCF<CFArrayRef> list(
+        CFPreferencesCopyKeyList(m_domain.get(), kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+    std::vector<std::string> names;
+    const CFIndex count = list ? CFArrayGetCount(list.get()) : 0;
+    for (CFIndex i = 0; i < count; ++i) {
+        if (auto name = utf8(CFArrayGetValueAtIndex(list.get(), i))) {
+            names.push_back(std::move(*name));
+        }
+    }
+    return names;
+}
+
+void CFPreferencesStore::remove(std::string_view key) {
+    write(key, nullptr); // a NULL value removes the key
+}
+
 void CFPreferencesStore::write(std::string_view key, CFPropertyListRef value) {
     const ScopedCF<CFStringRef> name = makeString(key);
     CFPreferencesSetAppValue(name.get(), value, m_domain.get());

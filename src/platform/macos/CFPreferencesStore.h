@@ -5,6 +5,8 @@
 #include "platform/macos/ScopedCF.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <string>
+#include <vector>
 
 namespace velmora::platform::mac {
 
@@ -23,6 +25,9 @@ public:
     void setData(std::string_view key, std::string_view bytes) override;
     void setBoolean(std::string_view key, bool value) override;
     void setNumber(std::string_view key, double value) override;
+
+    std::vector<std::string> keys() const override;
+    void remove(std::string_view key) override;
 
 private:
     // The stored value when it has the type `typeID`.

@@ -6,6 +6,7 @@
 
 namespace velmora::platform {
 
+// Each line goes to standard output as it is written; one that cannot be written is dropped.
 class StdoutConsole : public Console {
 public:
     void line(std::string_view text) override;

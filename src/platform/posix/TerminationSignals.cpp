@@ -1,7 +1,8 @@
 #include "platform/posix/TerminationSignals.h"
 
+#include "platform/posix/Pipe.h"
+
 #include <csignal>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace velmora::platform {
@@ -9,22 +10,22 @@ namespace {
 
 // Written by the signal handler, read on the main thread.
 int signalPipe[2] = {-1, -1};
+// How many termination signals have arrived; only the handler changes it.
+volatile std::sig_atomic_t signalsReceived = 0;
 
-constexpr int terminationSignals[] = {SIGINT, SIGTERM};
+// SIGHUP too: closing the terminal must end the program through its termination sequence, or
+// the HID layer keeps the Caps Lock mapping.
+constexpr int terminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// pipe2 is not on every POSIX system: the flags are set one by one.
-bool openSignalPipe() {
-    if (::pipe(signalPipe) != 0) {
-        return false;
+// The first signal asks the main thread for the termination sequence. A later one means the
+// sequence is stuck or the user insists: the signal's default action ends the process at once.
+void onSignal(int signal) {
+    if (signalsReceived > 0) {
+        std::signal(signal, SIG_DFL);
+        ::raise(signal); // delivered as the handler returns
+        return;
     }
-    for (const int fd : signalPipe) {
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-    return true;
-}
-
-void onSignal(int) {
+    signalsReceived = 1;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
@@ -32,7 +33,7 @@ void onSignal(int) {
 } // namespace
 
 TerminationSignals::TerminationSignals(Dispatch& dispatch) {
-    if (!openSignalPipe()) {
+    if (!openPipe(signalPipe, true)) {
         return;
     }
     m_watch = dispatch.watchReadable(signalPipe[0], [this] { drain(); });
@@ -43,12 +44,17 @@ TerminationSignals::TerminationSignals(Dispatch& dispatch) {
     for (const int signal : terminationSignals) {
         sigaction(signal, &action, nullptr);
     }
+    // Standard output may be a pipe whose reader has gone (velmora | head -n 1): a line that
+    // cannot be written is dropped, it does not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 TerminationSignals::~TerminationSignals() {
     for (const int signal : terminationSignals) {
         std::signal(signal, SIG_DFL);
     }
+    std::signal(SIGPIPE, SIG_DFL);
+    signalsReceived = 0;
     m_watch.reset();
     for (int& fd : signalPipe) {
         if (fd >= 0) {

@@ -5,8 +5,11 @@
 
 namespace velmora::platform {
 
-// SIGINT and SIGTERM as termination requests. The handler may only write to a descriptor; the
-// main queue reads it and runs the request's handler there. One instance per process.
+// SIGINT, SIGTERM and SIGHUP as termination requests. The signal handler only writes to a
+// descriptor; the main queue reads it and runs the request's handler there. A second signal
+// ends the process at once (the first one's sequence is stuck, or the user insists). SIGPIPE is
+// ignored meanwhile: a write to a pipe without a reader fails where it is made. One instance
+// per process.
 class TerminationSignals : public TerminationRequests {
 public:
     explicit TerminationSignals(Dispatch& dispatch);

@@ -1,10 +1,16 @@
 #include "platform/qt/QtAlerts.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace velmora::platform {
 namespace {
+
+// A run of this many characters without a blank gets a break opportunity, so that a long word
+// wraps instead of widening the box past the screen.
+constexpr qsizetype longestUnbrokenRun = 32;
+constexpr QChar zeroWidthSpace(0x200B);
 
 QMessageBox::Icon iconFor(Alert::Style style) {
     switch (style) {
@@ -18,12 +24,44 @@ QMessageBox::Icon iconFor(Alert::Style style) {
     return QMessageBox::NoIcon;
 }
 
+// The text as the box shows it: the same characters, with an invisible break opportunity in
+// each overlong run.
+QString wrappable(const std::string& text) {
+    const QString source = QString::fromStdString(text);
+    QString result;
+    result.reserve(source.size());
+    qsizetype run = 0;
+    for (const QChar c : source) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longestUnbrokenRun) {
+            result.append(zeroWidthSpace);
+            run = 1;
+        }
+        result.append(c);
+    }
+    return result;
+}
+
+// Texts may come from the network: Qt would take anything that looks like markup as rich text
+// and open its links on a click. Every label of the box shows its text literally.
+void showAsPlainText(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(label->textInteractionFlags() & ~Qt::LinksAccessibleByMouse &
+                                       ~Qt::LinksAccessibleByKeyboard);
+    }
+}
+
 } // namespace
 
 std::size_t QtAlerts::runModal(const Alert& alert) {
-    QMessageBox box(iconFor(alert.style), QStringLiteral("Velmora"),
-                    QString::fromStdString(alert.messageText));
-    box.setInformativeText(QString::fromStdString(alert.informativeText));
+    QMessageBox box(iconFor(alert.style), QStringLiteral("Velmora"), QString());
+    box.setTextFormat(Qt::PlainText); // before any text arrives
+    box.setText(wrappable(alert.messageText));
+    box.setInformativeText(wrappable(alert.informativeText));
+    showAsPlainText(box);
     std::vector<QPushButton*> buttons;
     for (const std::string& title : alert.buttons) {
         buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::AcceptRole));

@@ -1,5 +1,7 @@
 #include "platform/sim/HidStateFile.h"
 
+#include "platform/posix/AtomicFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -117,24 +119,7 @@ bool HidStateFile::write(const UserKeyMapping& mapping, std::string& error) cons
         error = "no private runtime folder for the HID state";
         return false;
     }
-    const std::filesystem::path temporary = m_path.string() + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << formatUserKeyMapping(mapping) << '\n';
-        file.flush();
-        if (!file) {
-            error = temporary.string() + ": cannot write";
-            return false;
-        }
-    }
-    std::error_code failure;
-    std::filesystem::rename(temporary, m_path, failure);
-    if (failure) {
-        error = m_path.string() + ": " + failure.message();
-        std::filesystem::remove(temporary, failure);
-        return false;
-    }
-    return true;
+    return platform::replaceFile(m_path, formatUserKeyMapping(mapping) + "\n", error);
 }
 
 } // namespace velmora::sim

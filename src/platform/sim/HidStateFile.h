@@ -41,7 +41,8 @@ public:
     const std::filesystem::path& path() const { return m_path; }
     // A missing file is an empty mapping; an unreadable one reads as none.
     std::optional<UserKeyMapping> read() const;
-    // Replaces the file atomically (a sibling temporary file renamed over it).
+    // Replaces the file atomically (a sibling temporary file with a unique name, renamed over
+    // it), never following a link planted beside it or in its place.
     bool write(const UserKeyMapping& mapping, std::string& error) const;
 
 private:

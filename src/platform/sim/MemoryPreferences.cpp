@@ -43,4 +43,20 @@ void MemoryPreferences::setNumber(std::string_view key, double value) {
     set(key, value);
 }
 
+std::vector<std::string> MemoryPreferences::keys() const {
+    std::vector<std::string> keys;
+    for (const auto& entry : m_values) {
+        keys.push_back(entry.first);
+    }
+    return keys;
+}
+
+void MemoryPreferences::remove(std::string_view key) {
+    if (const auto found = m_values.find(key); found != m_values.end()) {
+        m_values.erase(found);
+    }
+    ++m_writes;
+    notifyChanged();
+}
+
 } // namespace velmora::platform

@@ -350,4 +350,18 @@ void CFSetGetValues(CFSetRef theSet, const void** values) {
     }
 }
 
+CFIndex CFArrayGetCount(CFArrayRef theArray) {
+    const Object* found = objectOf(theArray, Kind::array, "CFArrayGetCount");
+    return found ? static_cast<CFIndex>(found->members.size()) : 0;
+}
+
+const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx) {
+    const Object* found = objectOf(theArray, Kind::array, "CFArrayGetValueAtIndex");
+    if (found == nullptr || idx < 0 || static_cast<std::size_t>(idx) >= found->members.size()) {
+        misuse("CFArrayGetValueAtIndex: index out of range");
+        return nullptr;
+    }
+    return found->members[static_cast<std::size_t>(idx)];
+}
+
 } // extern "C"

@@ -19,6 +19,7 @@ struct Object {
         number,
         dictionary,
         set,
+        array,
         machPort,
         runLoopSource,
         runLoop,
@@ -42,7 +43,7 @@ struct Object {
     std::int64_t integer = 0;                         // number
     bool isInteger = false;                           // number
     std::vector<std::pair<Object*, Object*>> entries; // dictionary
-    std::vector<Object*> members;                     // set
+    std::vector<Object*> members;                     // set, array
     std::size_t index = 0;                            // machPort: the tap; hidManager: the manager
     Event event;                                      // event
 };

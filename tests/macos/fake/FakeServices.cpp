@@ -129,6 +129,28 @@ Boolean CFPreferencesAppSynchronize(CFStringRef applicationID) {
     return !world().synchronizeFails;
 }
 
+const CFStringRef kCFPreferencesCurrentUser =
+    ref<CFStringRef>(immortal(Kind::string, "kCFPreferencesCurrentUser"));
+const CFStringRef kCFPreferencesAnyHost =
+    ref<CFStringRef>(immortal(Kind::string, "kCFPreferencesAnyHost"));
+
+// The keys CFPreferencesSetAppValue writes: the current user's, for any host.
+CFArrayRef CFPreferencesCopyKeyList(CFStringRef applicationID, CFStringRef userName,
+                                    CFStringRef hostName) {
+    if (userName != kCFPreferencesCurrentUser || hostName != kCFPreferencesAnyHost) {
+        misuse("CFPreferencesCopyKeyList: not the domain the app values are written to");
+    }
+    const auto& domain = world().preferences[name(applicationID, "CFPreferencesCopyKeyList")];
+    if (domain.empty()) {
+        return nullptr; // the adapter must cope with no list at all
+    }
+    Object* list = make(Kind::array);
+    for (const auto& [key, value] : domain) {
+        list->members.push_back(static_cast<Object*>(const_cast<void*>(makeValue(key))));
+    }
+    return ref<CFArrayRef>(list);
+}
+
 CFNotificationCenterRef CFNotificationCenterGetDistributedCenter(void) {
     static Object* center = immortal(Kind::notificationCenter, "distributed");
     return ref<CFNotificationCenterRef>(center);

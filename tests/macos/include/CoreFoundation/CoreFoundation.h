@@ -25,6 +25,7 @@ typedef const struct CFBooleanOpaque* CFBooleanRef;
 typedef const struct CFNumberOpaque* CFNumberRef;
 typedef const struct CFDictionaryOpaque* CFDictionaryRef;
 typedef const struct CFSetOpaque* CFSetRef;
+typedef const struct CFArrayOpaque* CFArrayRef;
 typedef struct CFRunLoopOpaque* CFRunLoopRef;
 typedef struct CFRunLoopSourceOpaque* CFRunLoopSourceRef;
 typedef struct CFMachPortOpaque* CFMachPortRef;
@@ -103,6 +104,10 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, 
 CFIndex CFSetGetCount(CFSetRef theSet);
 void CFSetGetValues(CFSetRef theSet, const void** values);
 
+// CFArray
+CFIndex CFArrayGetCount(CFArrayRef theArray);
+const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
+
 // CFRunLoop
 extern const CFRunLoopMode kCFRunLoopDefaultMode;
 extern const CFRunLoopMode kCFRunLoopCommonModes;
@@ -119,6 +124,10 @@ void CFMachPortInvalidate(CFMachPortRef port);
 CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applicationID);
 void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID);
 Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
+extern const CFStringRef kCFPreferencesCurrentUser;
+extern const CFStringRef kCFPreferencesAnyHost;
+CFArrayRef CFPreferencesCopyKeyList(CFStringRef applicationID, CFStringRef userName,
+                                    CFStringRef hostName);
 
 // CFNotificationCenter
 typedef void (*CFNotificationCallback)(CFNotificationCenterRef center, void* observer,
