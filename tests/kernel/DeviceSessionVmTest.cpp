@@ -14,6 +14,7 @@
 #include "platform/linux/DeviceSession.h"
 #include "platform/linux/EvdevSystem.h"
 #include "platform/posix/PosixProcessRunner.h"
+#include "platform/posix/SystemClock.h"
 #include "platform/sim/ManualDispatch.h"
 #include "platform/sim/MemoryPreferences.h"
 
@@ -301,8 +302,9 @@ TEST_F(DeviceSessionVmTest, AStalledMainThreadLetsKeysPassUntouchedUntilItAnswer
     devices::DeviceSession session(
         system, dispatch,
         {.hidStateFile = dir / "hid-state.json", .answerBound = std::chrono::milliseconds(200)});
+    const platform::SystemClock clock;
     core::Engine engine(
-        {preferences, dispatch, runner, console, session, "/velmora/velmora-hidutil"});
+        {preferences, dispatch, runner, console, session, "/velmora/velmora-hidutil", clock});
     ASSERT_TRUE(engine.tapManager().start());
     std::string error;
     output = openVelmoraKeyboard(error);

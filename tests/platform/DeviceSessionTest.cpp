@@ -7,6 +7,7 @@
 #include "FakeDevices.h"
 #include "MappingNotation.h"
 #include "model/MappingJson.h"
+#include "platform/posix/SystemClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ protected:
             system, dispatch,
             DeviceSessionOptions{.hidStateFile = dir / "hid-state.json", .answerBound = bound});
         engine = std::make_unique<core::Engine>(core::EnginePorts{
-            preferences, dispatch, runner, console, *session, test::hidutilStandIn()});
+            preferences, dispatch, runner, console, *session, test::hidutilStandIn(), clock});
         dispatch.drainAll();
         ASSERT_TRUE(engine->tapManager().start());
         ASSERT_TRUE(runMainUntil([&] { return laptop->isGrabbed(); }));
@@ -79,6 +80,7 @@ protected:
     platform::ManualDispatch dispatch;
     test::RecordingConsole console;
     test::CountingProcessRunner runner;
+    const platform::SystemClock clock;
     std::unique_ptr<DeviceSession> session;
     std::unique_ptr<core::Engine> engine;
 };

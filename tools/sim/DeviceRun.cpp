@@ -5,6 +5,7 @@
 #include "platform/linux/EvdevSystem.h"
 #include "platform/posix/PollDispatch.h"
 #include "platform/posix/PosixProcessRunner.h"
+#include "platform/posix/SystemClock.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/sim/MemoryPreferences.h"
 
@@ -26,7 +27,9 @@ int runOnDevices(const SimulatorOptions& options, platform::Console& console) {
     }
     platform::TerminationSignals termination(dispatch);
     termination.setHandler([&dispatch] { dispatch.quit(); });
-    core::Engine engine({preferences, dispatch, runner, console, session, options.hidutilPath});
+    const platform::SystemClock clock;
+    core::Engine engine(
+        {preferences, dispatch, runner, console, session, options.hidutilPath, clock});
     // A stale remapping from the seeded state is cleared before the start.
     dispatch.waitForBackground();
     dispatch.runPending();
