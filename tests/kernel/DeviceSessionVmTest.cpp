@@ -301,7 +301,7 @@ TEST_F(DeviceSessionVmTest, AStalledMainThreadLetsKeysPassUntouchedUntilItAnswer
     devices::EvdevSystem system;
     devices::DeviceSession session(
         system, dispatch,
-        {.hidStateFile = dir / "hid-state.json", .answerBound = std::chrono::milliseconds(200)});
+        {.hidStateFile = dir / "hid-state.json", .answerBound = std::chrono::seconds(1)});
     const platform::SystemClock clock;
     core::Engine engine(
         {preferences, dispatch, runner, console, session, "/velmora/velmora-hidutil", clock});

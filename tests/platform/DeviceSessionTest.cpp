@@ -135,7 +135,8 @@ TEST_F(DeviceSessionTest, EndingTheSessionReleasesEveryKeyThenEveryGrab) {
 }
 
 TEST_F(DeviceSessionTest, AStalledMainThreadLetsKeysPassUntouchedAndTheTapComesBack) {
-    start(test::mappings({"a -> b"}), 100ms);
+    // Long enough for the test thread to answer every key once it runs the main queue again.
+    start(test::mappings({"a -> b"}), 1s);
     laptop->press(KEY_A); // the main thread does not run
     laptop->release(KEY_A);
     ASSERT_TRUE(waitUntil(framesReach(2)));
