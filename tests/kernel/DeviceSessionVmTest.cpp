@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <libevdev/libevdev-uinput.h>
@@ -29,6 +30,7 @@
 #include <linux/input.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace velmora::kerneltest {
 namespace {
@@ -281,6 +283,53 @@ TEST_F(DeviceSessionVmTest, TheChordGivesTheKeyboardsBackWhateverTheMappings) {
     EXPECT_TRUE(reachesOthers(*laptop, *bystander));
     for (const unsigned code : {KEY_ESC, KEY_LEFTSHIFT, KEY_RIGHTSHIFT}) {
         ASSERT_TRUE(laptop->release(code));
+    }
+    stopVelmora();
+}
+
+// The LED as the kernel holds it for the device now (a fresh open asks for it).
+int ledOf(const std::string& node, unsigned led) {
+    const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    libevdev* device = nullptr;
+    int value = -1;
+    if (fd >= 0 && libevdev_new_from_fd(fd, &device) == 0) {
+        value = libevdev_get_event_value(device, EV_LED, led);
+        libevdev_free(device);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return value;
+}
+
+bool waitForLed(const std::string& node, unsigned led, int value) {
+    const Deadline deadline = patiently();
+    while (ledOf(node, led) != value) {
+        if (deadline.passed()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The console keeps the Caps Lock state of the keys that reach it and sets the light of the
+// keyboards it can: a grabbed one only through Velmora, which passes on what the console sets on
+// its own keyboard.
+TEST_F(DeviceSessionVmTest, TheCapsLockLightReachesTheGrabbedKeyboard) {
+    auto laptop = keyboard("");
+    ASSERT_TRUE(laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({});
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    const auto velmoraNode = waitForEventNode("Velmora", patiently());
+    ASSERT_TRUE(velmoraNode);
+    for (const int lit : {1, 0}) {
+        ASSERT_TRUE(laptop->stroke(KEY_CAPSLOCK));
+        EXPECT_TRUE(waitForLed(*velmoraNode, LED_CAPSL, lit)) << "the console set no light";
+        EXPECT_TRUE(waitForLed(laptop->node(), LED_CAPSL, lit))
+            << "the keyboard's light did not turn " << (lit != 0 ? "on" : "off");
     }
     stopVelmora();
 }
