@@ -230,6 +230,11 @@ TEST_F(DeviceHubTest, ADeviceWhosePointerCannotGoOnIsNotGrabbed) {
     hub.setGrabWanted(true);
     EXPECT_FALSE(combo->isGrabbed()) << "a grab would leave its pointer dead";
     EXPECT_TRUE(plain->isGrabbed());
+    combo->press(KEY_A);
+    combo->release(KEY_A);
+    readAll();
+    EXPECT_EQ(system.passThroughRequests(), 1) << "uinput is not asked again at every key";
+    EXPECT_THAT(routed, IsEmpty());
 }
 
 TEST_F(DeviceHubTest, HotPlugInAndOut) {

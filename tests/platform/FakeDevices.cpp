@@ -348,6 +348,7 @@ std::unique_ptr<devices::OutputDevice> FakeDeviceSystem::createKeyboard(const st
 
 std::unique_ptr<devices::OutputDevice>
 FakeDeviceSystem::createPassThrough(const DeviceInfo& device) {
+    ++m_passThroughRequests;
     if (!m_uinputWorks || !m_passThroughWorks) {
         return nullptr;
     }

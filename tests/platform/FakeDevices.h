@@ -130,6 +130,7 @@ public:
     // The virtual keyboard, once made, and each pass-through by the name it was given.
     std::shared_ptr<FakeOutput> keyboard() const;
     std::shared_ptr<FakeOutput> passThrough(const std::string& name) const;
+    int passThroughRequests() const { return m_passThroughRequests; }
     OperationLog& log() { return m_log; }
     const OperationLog& log() const { return m_log; }
 
@@ -153,6 +154,7 @@ private:
     int m_changes[2] = {-1, -1};
     std::atomic<bool> m_uinputWorks = true;
     std::atomic<bool> m_passThroughWorks = true;
+    std::atomic<int> m_passThroughRequests = 0;
 };
 
 // "KEY_B 1": an event as the fakes log it (key codes by their kernel names, where known).

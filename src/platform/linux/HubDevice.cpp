@@ -3,9 +3,13 @@
 namespace velmora::devices {
 
 bool HubDevice::grab(DeviceSystem& system) {
+    if (m_passThroughRefused) {
+        return false;
+    }
     if (!m_passThrough && hasPointerOrOtherControls(m_input->info())) {
         m_passThrough = system.createPassThrough(m_input->info());
         if (!m_passThrough) {
+            m_passThroughRefused = true; // not asked again at every key of the device
             return false;
         }
     }

@@ -38,6 +38,7 @@ private:
     std::unique_ptr<InputDevice> m_input;
     bool m_grabbed = false;
     std::unique_ptr<OutputDevice> m_passThrough; // made at the first grab, kept while it lives
+    bool m_passThroughRefused = false;
     std::vector<InputEvent> m_report;
     std::bitset<KEY_CNT> m_buttonsHeld;
 };
