@@ -7,12 +7,14 @@
 #include "FakeDevices.h"
 #include "MappingNotation.h"
 #include "model/MappingJson.h"
+#include "platform/linux/DeviceAccessibility.h"
 #include "platform/posix/SystemClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace velmora::devices {
@@ -240,6 +242,21 @@ const TrustCase trustCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(DeviceSession, DeviceSessionTrust, ::testing::ValuesIn(trustCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceSessionTest, TheAlertSaysHowToGrantAccessWhatItCostsAndTheWayOut) {
+    DeviceSession untried(system, dispatch);
+    const auto alert = DeviceAccessibility(untried).trustAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->messageText, "Keyboard Access Required");
+    EXPECT_EQ(alert->buttons, std::vector<std::string>{"OK"});
+    const std::string& text = alert->informativeText;
+    EXPECT_NE(text.find(DeviceAccessibility::ruleInstaller), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VELMORA_SOURCE_DIR) /
+                                        DeviceAccessibility::ruleInstaller))
+        << "the alert names a script the repository does not have";
+    EXPECT_NE(text.find("every program you run can read what you type"), std::string::npos);
+    EXPECT_NE(text.find("holding both Shift keys and pressing Escape"), std::string::npos);
+}
 
 TEST_F(DeviceSessionTest, TrustArrivesWithTheRule) {
     laptop->setReadable(false);
