@@ -62,6 +62,8 @@ switches=$(sed -n 's/.*switches-per-event=\([0-9.]*\).*/\1/p' "$work/lines.txt")
   echo
   echo "Goal: Velmora's path at most 2.5 × the bare path at p50 — mapped key $mapped_ratio: $goal — with a p99 close to its p50."
   echo
+  echo "Where the time goes: the bare path is one wake-up (the reader's). Velmora's is three: its device reader, its main thread (where the taps run), then the reader of its keyboard; a key no model knows skips the main thread and takes $(ratio "$(value unknown p50)" "$bare50") × the bare path already. The one emulated CPU runs the threads one after the other, and every wake-up and system call costs more under TCG than the work between them; nothing on the path waits on a timer (the p99 ÷ p50 of each path is the bare path's order)."
+  echo
   echo "| per event through Velmora (mapped and passing keys) | value |"
   echo "|---|---:|"
   echo "| CPU time, every thread of \`velmora-sim\` | $(figure "$cpu") |"
