@@ -33,7 +33,7 @@ sleep 0.5
 # A Caps Lock mapping (to Escape), so the HID layer has something to clear at the end.
 "$scripts/mapping-document.py" 1 --ini >"$XDG_CONFIG_HOME/Velmora/com.user.Velmora.ini"
 
-"$velmora" >"$work/first.txt" 2>&1 &
+"$velmora" --simulated >"$work/first.txt" 2>&1 &
 first=$!
 wait_for 20 grep -q "^Event tap started successfully$" "$work/first.txt" || fail "no start line"
 wait_for 20 grep -q "^HIDUtil: Remapped Caps Lock → Escape at HID layer$" "$work/first.txt" ||
@@ -42,7 +42,7 @@ grep -q 30064771113 "$VELMORA_HID_STATE" || fail "the stand-in does not hold the
 config_window_shown && fail "a window opened at launch"
 
 start=$(date +%s)
-timeout 10 "$velmora" >"$work/second.txt" 2>&1 || fail "the second launch exited with $?"
+timeout 10 "$velmora" --simulated >"$work/second.txt" 2>&1 || fail "the second launch exited with $?"
 [ $(($(date +%s) - start)) -le 5 ] || fail "the second launch took too long"
 [ ! -s "$work/second.txt" ] || fail "the second launch printed: $(cat "$work/second.txt")"
 wait_for 10 config_window_shown ||
