@@ -6,6 +6,7 @@
 #include "EngineHarness.h"
 #include "MappingNotation.h"
 #include "debugger/DebugEventRow.h"
+#include "platform/qt/KeyboardFeed.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -15,10 +16,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace velmora::test {
 namespace {
@@ -131,6 +134,52 @@ TEST(DebuggerView, StatusFollowsInterceptionOnALaterTurn) {
     EXPECT_FALSE(view.isCapturing());
     EXPECT_FALSE(rig.hasListenOnlyTap());
     EXPECT_TRUE(view.statusSymbol().isEmpty());
+}
+
+// Keys typed into the window while capturing, through the session's feed as on the desktop:
+// the capture records each, and none acts on the window (Space and Return used to press the
+// focused "Stop Capture", Tab to move on, Space to tick a box).
+TEST(DebuggerView, WhileCapturingKeysAreWatchedNotObeyed) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        std::int64_t keyCode;
+        std::function<QWidget*(DebugView&)> focus;
+    };
+    const auto captureButton = [](DebugView& view) { return view.captureButton(); };
+    const Case cases[] = {
+        {"Space on the capture button", Qt::Key_Space, 49, captureButton},
+        {"Return on the capture button", Qt::Key_Return, 36, captureButton},
+        {"Enter on the capture button", Qt::Key_Enter, 76, captureButton},
+        {"Tab on the capture button", Qt::Key_Tab, 48, captureButton},
+        {"Space on a checkbox", Qt::Key_Space, 49,
+         [](DebugView& view) { return view.filterNoiseBox(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewRig rig;
+        platform::KeyboardFeed feed(rig.engine.session);
+        DebugView& view = *rig.view;
+        view.captureButton()->click();
+        rig.receive(1);
+        QWidget* focus = c.focus(view);
+        QApplication::setActiveWindow(&rig.window);
+        focus->setFocus();
+        QTest::keyClick(rig.window.windowHandle(), c.key);
+        rig.engine.dispatch.drainMain();
+
+        EXPECT_TRUE(view.isCapturing());
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+        EXPECT_TRUE(view.filterNoiseBox()->isChecked());
+        std::vector<std::pair<std::uint32_t, std::optional<std::int64_t>>> watched;
+        for (const DebugEvent& event : view.events()) {
+            watched.emplace_back(event.eventType, event.keycode);
+        }
+        EXPECT_EQ(watched, (std::vector<std::pair<std::uint32_t, std::optional<std::int64_t>>>{
+                               {eventType::keyUp, c.keyCode},
+                               {eventType::keyDown, c.keyCode},
+                               {eventType::keyDown, 0}}));
+    }
 }
 
 TEST(DebuggerView, RecordsLandOnALaterTurnNewestFirst) {
