@@ -2,11 +2,14 @@
 #include "editor/KeycapView.h"
 #include "editor/RemapBadgeView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace velmora::ui {
@@ -37,6 +40,20 @@ QLabel* blockLabel(const MappingRowView& row) {
         }
     }
     return nullptr;
+}
+
+// The tooltip a user gets by resting the pointer on `widget`: Qt asks the widget under the
+// pointer (mouse-transparent ones do not count) and then its parents until one has a tooltip.
+QString tooltipOver(QWidget& row, const QWidget& widget) {
+    const QPoint point = widget.mapTo(&row, widget.rect().center());
+    QWidget* under = row.childAt(point);
+    if (under == nullptr) {
+        under = &row;
+    }
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, under->mapFrom(&row, point), row.mapToGlobal(point));
+    QApplication::sendEvent(under, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 QWidget* hoverButtons(const MappingRowView& row) {
@@ -99,7 +116,9 @@ TEST(MappingRowViewTest, TheBadgeTellsTheRemapPathOfEnabledMappingsOnly) {
         {"a -> b off", false, std::nullopt, {}},
     };
     for (const Case& c : cases) {
-        const MappingRowView row(mapping(c.notation), c.direct, {});
+        MappingRowView row(mapping(c.notation), c.direct, {});
+        row.resize(400, row.sizeHint().height());
+        row.show();
         const RemapBadgeView* shown = badge(row);
         if (!c.text) {
             EXPECT_EQ(shown, nullptr) << c.notation;
@@ -107,7 +126,7 @@ TEST(MappingRowViewTest, TheBadgeTellsTheRemapPathOfEnabledMappingsOnly) {
         }
         ASSERT_NE(shown, nullptr) << c.notation;
         EXPECT_EQ(shown->text(), *c.text);
-        EXPECT_EQ(shown->toolTip(), c.tooltip);
+        EXPECT_EQ(tooltipOver(row, *shown), c.tooltip) << c.notation;
     }
 }
 
@@ -160,6 +179,11 @@ TEST(MappingRowViewTest, ButtonsCheckboxAndDoubleClickCallTheirActions) {
     EXPECT_EQ(edits, 1);
     QTest::mouseDClick(&row, Qt::LeftButton, {}, QPoint(row.width() / 2, row.height() / 2));
     EXPECT_EQ(edits, 2);
+    // On the badge, through the window as the pointer does: the badge passes it to the row.
+    const RemapBadgeView* shown = badge(row);
+    QTest::mouseDClick(row.windowHandle(), Qt::LeftButton, {},
+                       shown->mapTo(&row, shown->rect().center()));
+    EXPECT_EQ(edits, 3);
 
     row.findChild<QToolButton*>("deleteButton")->click();
     EXPECT_EQ(deletes, 1);
