@@ -84,9 +84,26 @@ QCheckBox* SettingsPanelView::createShowMenuIconToggle() {
     toggle->setObjectName(QStringLiteral("showMenuIconToggle"));
     connect(toggle, &QCheckBox::clicked, this, [this](bool shown) {
         m_preferences.setBoolean(showMenuIconKey, shown);
-        m_shell.updateStatusItemVisibility();
+        updateStatusItemKeepingOpen();
     });
     return toggle;
+}
+
+// A tray icon that comes back shows a window of its own, and a new window closes every open
+// popup: the panel opens again where it was, as it stays open for its other settings.
+void SettingsPanelView::updateStatusItemKeepingOpen() {
+    const QPointer<SettingsPanelView> self(this);
+    const bool wasOpen = isVisible();
+    m_keepingOpen = true;
+    m_shell.updateStatusItemVisibility();
+    if (!self) {
+        return;
+    }
+    m_keepingOpen = false;
+    if (wasOpen && !isVisible()) {
+        show();
+        m_showMenuIcon->setFocus();
+    }
 }
 
 bool SettingsPanelView::launchAtLogin() const {
@@ -161,7 +178,9 @@ void SettingsPanelView::keyPressEvent(QKeyEvent* event) {
 
 void SettingsPanelView::hideEvent(QHideEvent* event) {
     QFrame::hideEvent(event);
-    emit dismissed();
+    if (!m_keepingOpen) {
+        emit dismissed();
+    }
 }
 
 } // namespace velmora::ui

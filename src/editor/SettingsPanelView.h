@@ -48,6 +48,7 @@ protected:
 private:
     QCheckBox* createLaunchAtLoginToggle();
     QCheckBox* createShowMenuIconToggle();
+    void updateStatusItemKeepingOpen();
     void syncFromPlatform();
     void openDebugger();
     void place(QWidget* anchor);
@@ -57,6 +58,7 @@ private:
     platform::Console& m_console;
     ShellActions& m_shell;
     QWidget* m_anchor = nullptr;
+    bool m_keepingOpen = false;
 
     QCheckBox* m_launchAtLogin;
     QCheckBox* m_showMenuIcon;

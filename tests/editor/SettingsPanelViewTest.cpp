@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace velmora::ui {
 namespace {
@@ -106,6 +107,32 @@ TEST(SettingsPanelViewTest, TheMenuIconToggleWritesThePreferenceThenAsksTheShell
     processEvents();
     EXPECT_FALSE(icon->isChecked());
     EXPECT_EQ(w.shell.updateCalls, 2);
+}
+
+// Showing the tray icon shows a window of its own, which closes every open popup; the panel
+// stays open all the same, as it does for its other settings.
+TEST(SettingsPanelViewTest, TheMenuIconToggleLeavesThePopoverOpen) {
+    EditorWindow w;
+    openPanel(w);
+    QCheckBox* icon = toggle(w, "showMenuIconToggle");
+    std::unique_ptr<QWidget> trayIcon;
+    w.shell.onUpdateStatusItem = [&] {
+        if (w.harness.preferences.boolean("Velmora.ShowMenuIcon").value_or(true)) {
+            trayIcon = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+            trayIcon->resize(22, 22);
+            trayIcon->show();
+        } else {
+            trayIcon.reset();
+        }
+    };
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "ticked back on" : "unticked");
+        icon->click();
+        processEvents();
+        EXPECT_EQ(icon->isChecked(), shown);
+        EXPECT_TRUE(w.panel()->isVisible());
+        EXPECT_TRUE(w.view.showingSettings());
+    }
 }
 
 TEST(SettingsPanelViewTest, TheDebuggerOpensAfterThePopoverHasClosed) {
