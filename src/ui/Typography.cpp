@@ -6,6 +6,10 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
+#include <QPainterPath>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace velmora::ui {
 
@@ -33,6 +37,58 @@ QFont subheadlineFont() {
 
 QFont captionFont() {
     return systemFont(10);
+}
+
+namespace {
+
+constexpr double maxSymbolScale = 1.8;
+
+bool isSymbol(QChar c) {
+    switch (c.category()) {
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Modifier:
+    case QChar::Symbol_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The larger side of the ink `text` leaves in `font`, fallback fonts included; zero for glyphs
+// without outlines (colour emoji), which fill their size anyway.
+qreal inkExtent(const QString& text, const QFont& font) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF ink = path.boundingRect();
+    return std::max(ink.width(), ink.height());
+}
+
+} // namespace
+
+QFont fontForSymbols(const QFont& font, const QString& text, double reach) {
+    const qreal capital = inkExtent(QStringLiteral("H"), font);
+    qreal smallest = 0;
+    for (const QChar c : text) {
+        if (!isSymbol(c)) {
+            continue;
+        }
+        const qreal extent = inkExtent(QString(c), font);
+        if (extent > 0 && (smallest == 0 || extent < smallest)) {
+            smallest = extent;
+        }
+    }
+    if (smallest == 0 || capital == 0 || smallest >= capital * reach) {
+        return font;
+    }
+    const double scale = std::min(maxSymbolScale, capital * reach / smallest);
+    QFont larger = font;
+    if (font.pixelSize() > 0) {
+        larger.setPixelSize(qCeil(font.pixelSize() * scale));
+    } else {
+        larger.setPointSizeF(font.pointSizeF() * scale);
+    }
+    return larger;
 }
 
 void setTextColor(QWidget& widget, const QColor& color) {

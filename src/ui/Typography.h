@@ -18,6 +18,12 @@ QFont headlineFont();
 QFont subheadlineFont();
 QFont captionFont();
 
+// `font`, made larger where the symbols in `text` (arrows, ⌘, ⇪, ⎋ and the like; letters,
+// digits and punctuation do not count) would draw small beside its capitals: the smallest of
+// them then reaches `reach` times the height of a capital, at most 1.8 times the size. Fonts
+// draw these glyphs at sizes of their own, often much smaller than their letters.
+QFont fontForSymbols(const QFont& font, const QString& text, double reach);
+
 // The standard inset around a window's sections.
 inline constexpr int standardInset = 16;
 

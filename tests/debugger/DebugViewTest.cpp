@@ -8,10 +8,12 @@
 #include "debugger/DebugEventRow.h"
 #include "platform/qt/KeyboardFeed.h"
 #include "ui/Palette.h"
+#include "ui/Typography.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -404,6 +406,51 @@ TEST(DebuggerView, RowsDrawEachPartOnlyWhenTheRecordHasIt) {
     DebugEvent notice;
     notice.eventType = eventType::tapDisabledByTimeout;
     EXPECT_EQ(DebugEventRow(notice).badgeColor(), ui::SystemColors::secondaryLabel(bare.palette()));
+}
+
+// The larger side of the ink a text leaves in a font, fallback fonts included.
+qreal inkExtent(const QString& text, const QFont& font) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    return std::max(path.boundingRect().width(), path.boundingRect().height());
+}
+
+// Every arrow, ◆ and modifier glyph of a row stands at least nearly as tall as the capitals of
+// the row's text.
+TEST(DebuggerView, TheRowsGlyphsAreDrawnAtAReadableSize) {
+    const auto event = [](std::uint32_t type, std::optional<std::uint64_t> flags) {
+        DebugEvent record;
+        record.eventType = type;
+        record.keycode = 56;
+        record.flags = flags;
+        return record;
+    };
+    const DebugEvent cases[] = {
+        event(eventType::keyDown, 0x100),
+        event(eventType::keyUp, 0x100),
+        event(eventType::flagsChanged, std::nullopt),
+        event(eventType::systemDefined, std::nullopt),
+        event(eventType::keyDown, 0x100000),
+        event(eventType::keyDown, 0x80000),
+        event(eventType::keyDown, 0x40000),
+        event(eventType::keyDown, 0x20000),
+        event(eventType::keyDown, 0x10000),
+        event(eventType::keyDown, 0x100000 | 0x40000 | 0x20000),
+    };
+    for (const DebugEvent& record : cases) {
+        const DebugEventRow row(record);
+        const qreal capital = inkExtent(QStringLiteral("H"), ui::systemFont(10));
+        for (const char* name : {"badge", "flags"}) {
+            const auto* label = row.findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr);
+            for (const QChar c : label->text()) {
+                if (c.category() == QChar::Symbol_Math || c.category() == QChar::Symbol_Other) {
+                    EXPECT_GE(inkExtent(QString(c), label->font()), 0.9 * capital)
+                        << name << " " << label->text().toStdString();
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QEnterEvent>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPainterPath>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -56,6 +57,13 @@ QString tooltipOver(QWidget& row, const QWidget& widget) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// The larger side of the ink a text leaves in a font, fallback fonts included.
+qreal inkExtent(const QString& text, const QFont& font) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    return std::max(path.boundingRect().width(), path.boundingRect().height());
+}
+
 QWidget* hoverButtons(const MappingRowView& row) {
     return row.findChild<QWidget*>(QStringLiteral("hoverButtons"));
 }
@@ -80,6 +88,23 @@ TEST(MappingRowViewTest, KeycapsShowTheSourceAndTheTargetInModifierOrder) {
         EXPECT_EQ(keycapTexts(group(row, "sourceGroup")), QStringList{c.source}) << c.notation;
         EXPECT_EQ(keycapTexts(group(row, "targetGroup")), c.target) << c.notation;
     }
+}
+
+// Symbol keycaps stand as tall as the letters on theirs, on keycaps of the same height.
+TEST(MappingRowViewTest, SymbolGlyphsAreScaledToTheKeycap) {
+    const KeycapView letter(QStringLiteral("H"), true);
+    const qreal capital = inkExtent(letter.text(), letter.drawnFont());
+    for (const char* glyph : {"⇪", "⎋", "⌘", "⌥", "⌃", "⇧"}) {
+        SCOPED_TRACE(glyph);
+        const KeycapView keycap(QString::fromUtf8(glyph), true);
+        EXPECT_GE(inkExtent(keycap.text(), keycap.drawnFont()), 1.05 * capital);
+        EXPECT_EQ(keycap.sizeHint().height(), letter.sizeHint().height());
+        QPainterPath ink;
+        ink.addText(0, 0, keycap.drawnFont(), keycap.text());
+        EXPECT_LE(ink.boundingRect().height(), keycap.sizeHint().height() - 4);
+    }
+    const KeycapView word(QStringLiteral("F5"), true);
+    EXPECT_EQ(word.drawnFont(), word.font()); // letters keep their size
 }
 
 TEST(MappingRowViewTest, BlockShowsTheWordAndDisabledMappingsAreDimmed) {
