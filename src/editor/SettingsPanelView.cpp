@@ -3,12 +3,14 @@
 #include "editor/LaunchAtLogin.h"
 #include "editor/ShellActions.h"
 #include "editor/VersionString.h"
+#include "ui/Palette.h"
 #include "ui/Typography.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -26,7 +28,10 @@ SettingsPanelView::SettingsPanelView(platform::Preferences& preferences,
     , m_console(console)
     , m_shell(shell) {
     setObjectName(QStringLiteral("settingsPanel"));
-    setFrameShape(QFrame::StyledPanel);
+    // The edge is drawn here (paintEvent): a style's own panel frame can vanish against the
+    // list below it, as it does in dark appearance.
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
     setFixedWidth(250);
 
     auto* layout = new QVBoxLayout(this);
@@ -174,6 +179,18 @@ void SettingsPanelView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+QColor SettingsPanelView::edgeColor() const {
+    return withOpacity(SystemColors::primaryLabel(palette()), 0.35);
+}
+
+void SettingsPanelView::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QPen(edgeColor(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void SettingsPanelView::hideEvent(QHideEvent* event) {

@@ -42,6 +42,7 @@ signals:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -52,6 +53,7 @@ private:
     void syncFromPlatform();
     void openDebugger();
     void place(QWidget* anchor);
+    QColor edgeColor() const;
 
     platform::Preferences& m_preferences;
     platform::LoginItem& m_loginItem;
