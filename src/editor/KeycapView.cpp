@@ -4,7 +4,6 @@
 #include "ui/Typography.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace velmora::ui {
 namespace {
@@ -27,9 +26,7 @@ KeycapView::KeycapView(QString text, bool isEnabled, int minWidth, int height, Q
     m_drawnFont = fontForSymbols(font(), m_text, 1.15);
     if (m_drawnFont != font()) {
         // A larger glyph is centred by its ink: its line would not fit the keycap.
-        QPainterPath path;
-        path.addText(0, 0, m_drawnFont, m_text);
-        m_scaledInk = path.boundingRect();
+        m_scaledInk = inkBounds(m_text, m_drawnFont);
     }
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGlyphRun>
+#include <QHash>
 #include <QLabel>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QtMath>
 
 #include <algorithm>
@@ -55,16 +59,46 @@ bool isSymbol(QChar c) {
     }
 }
 
-// The larger side of the ink `text` leaves in `font`, fallback fonts included; zero for glyphs
-// without outlines (colour emoji), which fill their size anyway.
+// Whether a font draws colour images rather than outlines (colour emoji). Reading its tables is
+// costly, so each family is asked once; the answer never changes while the program runs.
+bool isColourFont(const QRawFont& font) {
+    static QHash<QString, bool> known; // widgets live on the main thread only
+    const auto found = known.constFind(font.familyName());
+    if (found != known.constEnd()) {
+        return *found;
+    }
+    const bool colour = !font.fontTable("CBDT").isEmpty() || !font.fontTable("COLR").isEmpty() ||
+                        !font.fontTable("sbix").isEmpty();
+    known.insert(font.familyName(), colour);
+    return colour;
+}
+
 qreal inkExtent(const QString& text, const QFont& font) {
-    QPainterPath path;
-    path.addText(0, 0, font, text);
-    const QRectF ink = path.boundingRect();
+    const QRectF ink = inkBounds(text, font);
     return std::max(ink.width(), ink.height());
 }
 
 } // namespace
+
+QRectF inkBounds(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QRectF ink;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        if (isColourFont(raw)) {
+            continue;
+        }
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            ink |= raw.pathForGlyph(glyphs[i]).boundingRect().translated(positions[i]);
+        }
+    }
+    return ink.translated(0, -layout.lineAt(0).ascent()); // around the baseline's start
+}
 
 QFont fontForSymbols(const QFont& font, const QString& text, double reach) {
     const qreal capital = inkExtent(QStringLiteral("H"), font);

@@ -107,6 +107,24 @@ TEST(MappingRowViewTest, SymbolGlyphsAreScaledToTheKeycap) {
     EXPECT_EQ(word.drawnFont(), word.font()); // letters keep their size
 }
 
+// Media keys show as colour emoji; sizing the symbol glyphs must leave them drawn.
+TEST(MappingRowViewTest, MediaKeycapsShowTheirPictures) {
+    for (const char* glyph : {"⏯", "⏭", "⏯"}) {
+        SCOPED_TRACE(glyph);
+        KeycapView keycap(QString::fromUtf8(glyph), true);
+        keycap.resize(keycap.sizeHint());
+        const QImage image = keycap.grab().toImage();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                coloured += pixel.hsvSaturation() > 80 && pixel.value() > 60 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(coloured, 10);
+    }
+}
+
 TEST(MappingRowViewTest, BlockShowsTheWordAndDisabledMappingsAreDimmed) {
     const MappingRowView enabled(mapping("a -> block"), false, {});
     const MappingRowView disabled(mapping("a -> block off"), false, {});
