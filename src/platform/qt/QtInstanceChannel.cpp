@@ -125,7 +125,7 @@ QtInstanceChannel::Attempt QtInstanceChannel::tryHandOver(const std::string& mes
         return Attempt::refused;
     }
     socket.write(QByteArray::fromStdString(message + "\n"));
-    if (!socket.waitForBytesWritten(connectTimeoutMs)) {
+    if (socket.bytesToWrite() > 0 && !socket.waitForBytesWritten(connectTimeoutMs)) {
         return Attempt::unanswered;
     }
     // The answer says the message was taken, not dropped by a busy or ending instance.
