@@ -195,7 +195,8 @@ class Report:
         self.add("| `velmora`, the same: peak resident set so far (VmHWM) | %.1f MiB | |"
                  % mib(m["desktop_hwm_kib"]))
         self.add("", "The desktop program ran on a virtual display (`xvfb-run`) with `trayer` as the "
-                 "tray host, in a private home, configuration, runtime folder and HID state file, "
+                 "tray host, on the simulated session (`--simulated`), in a private home, "
+                 "configuration, runtime folder and HID state file, "
                  "its preferences file seeded with the mappings by `scripts/mapping-document.py`.", "")
 
     def all_benchmarks_section(self):
