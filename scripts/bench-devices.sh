@@ -9,8 +9,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/ci}
 readme=$root/bench/README.md
-begin='<!-- device-session: written by scripts/bench-devices.sh -->'
-end='<!-- /device-session -->'
+# The section runs from its heading to its end mark; scripts/bench-report.sh keeps it as it is.
+heading='## The device session on a real kernel'
+end='<!-- /device-session: written by scripts/bench-devices.sh -->'
 
 fail() { echo "bench-devices: $*" >&2; exit 1; }
 
@@ -48,8 +49,7 @@ cpu=$(sed -n 's/.*cpu-per-event-us=\([0-9.]*\).*/\1/p' "$work/lines.txt")
 calls=$(sed -n 's/.*io-calls-per-event=\([0-9.]*\).*/\1/p' "$work/lines.txt")
 switches=$(sed -n 's/.*switches-per-event=\([0-9.]*\).*/\1/p' "$work/lines.txt")
 {
-  echo "$begin"
-  echo "## The device session on a real kernel"
+  echo "$heading"
   echo
   echo "Written by \`scripts/bench-devices.sh\` from one run of \`velmora_vm_latency\` (\`bench/vm\`) in the VM of the kernel tests; the rest of this file comes from \`scripts/bench-report.sh\`. A fake keyboard (uinput) is written to, and the time runs until the report it became has been read: from the keyboard's own node with nobody grabbing it (the bare path), or from Velmora's virtual keyboard with \`velmora-sim --devices\` holding the keyboard. $(value bare events) presses and releases per path, after 100 to warm up. The emulated machine inflates every absolute time, and the host's load moves them, so the figures to read are the ratios and the counts."
   echo
@@ -81,12 +81,17 @@ switches=$(sed -n 's/.*switches-per-event=\([0-9.]*\).*/\1/p' "$work/lines.txt")
   echo "$end"
 } >"$work/section.md"
 
-# Replace the section, or add it at the end.
-if grep -qF "$begin" "$readme" 2>/dev/null; then
-  awk -v begin="$begin" -v end="$end" -v section="$work/section.md" '
-    $0 == begin { while ((getline line < section) > 0) print line; skip = 1; next }
+# Replace the section, or add it before the report's last section (how to reproduce it), where
+# scripts/bench-report.sh keeps the sections it does not write.
+if grep -qxF "$heading" "$readme" 2>/dev/null; then
+  awk -v heading="$heading" -v end="$end" -v section="$work/section.md" '
+    $0 == heading { while ((getline line < section) > 0) print line; skip = 1; next }
     skip && $0 == end { skip = 0; next }
     !skip { print }' "$readme" >"$work/readme.md"
+elif grep -qx '## Reproducing it' "$readme" 2>/dev/null; then
+  awk -v section="$work/section.md" '
+    $0 == "## Reproducing it" { while ((getline line < section) > 0) print line; print "" }
+    { print }' "$readme" >"$work/readme.md"
 else
   { cat "$readme" 2>/dev/null; echo; cat "$work/section.md"; } >"$work/readme.md"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes bench/README.md: every figure of one run of velmora_bench with the ratios that matter,
-# the memory figures of scripts/measure-memory.sh, and the machine they were taken on.
+# the memory figures of scripts/measure-memory.sh, and the machine they were taken on. Sections of
+# bench/README.md that it does not write (figures measured elsewhere) are kept as they are.
 #
 #   scripts/bench-report.sh [BUILD_DIR]      default: build/default (cmake --preset default)
 #
@@ -40,14 +41,19 @@ compiler=$(cache CMAKE_CXX_COMPILER)
   echo "date=$(date -u +%Y-%m-%dT%H:%M:%SZ)"
   echo "commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
   echo "cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
-  echo "cores=$(nproc)"
+  echo "usable_cpus=$(nproc) of $(nproc --all)"
   echo "memory=$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
   echo "os=$(. /etc/os-release && echo "$PRETTY_NAME"), Linux $(uname -r)"
   echo "compiler=$(basename "$(readlink -f "$compiler")"): $("$compiler" --version | head -1)"
   echo "build_type=$build_type"
-  echo "build_dir=$(realpath --relative-to="$root" "$build")"
+  relative=$(realpath --relative-to="$root" "$build")
+  preset=""
+  [[ "$relative" == build/* ]] && grep -q "\"name\": \"${relative#build/}\"" CMakePresets.json &&
+    preset=", the folder of the preset \`${relative#build/}\`"
+  echo "build_dir=build folder \`$relative\`$preset"
 } >"$work/machine.txt"
 
 scripts/format-bench-report.py "$work/bench.json" "$work/memory.txt" "$work/machine.txt" \
-  >bench/README.md
+  bench/README.md >"$work/README.md"
+mv "$work/README.md" bench/README.md
 echo "bench-report: wrote bench/README.md"

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Writes bench/README.md from one run of velmora_bench and one of scripts/measure-memory.sh.
 
-    scripts/format-bench-report.py BENCH_JSON MEMORY_TXT MACHINE_TXT > bench/README.md
+    scripts/format-bench-report.py BENCH_JSON MEMORY_TXT MACHINE_TXT [OLD_REPORT] > bench/README.md
 
 BENCH_JSON is velmora_bench's --benchmark_format=json output, MEMORY_TXT and MACHINE_TXT hold
-key=value lines (from measure-memory.sh and bench-report.sh). scripts/bench-report.sh runs all of it.
+key=value lines (from measure-memory.sh and bench-report.sh). The sections of OLD_REPORT (the
+report as it was) that this script does not write are kept as they are, in their order, before
+the last section. scripts/bench-report.sh runs all of it.
 """
 import json
 import sys
 
 NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+GENERATED = ["The machine", "Ratios", "Figures", "Memory", "Every benchmark", "Reproducing it"]
 MAPPING_FOR_KEY_GOAL = 1.5
 DESKTOP_RSS_GOAL_MIB = 64
 
@@ -50,11 +53,36 @@ def mib(kib):
     return int(kib) / 1024
 
 
+def kept_sections(old_report):
+    """The "## " sections of an earlier report that this script does not write, each whole."""
+    sections, current = [], None
+    for line in old_report.splitlines():
+        if line.startswith("## "):
+            current = None if line[3:].strip() in GENERATED else [line]
+            if current is not None:
+                sections.append(current)
+        elif current is not None:
+            current.append(line)
+    return ["\n".join(section).rstrip("\n") for section in sections]
+
+
+def caches(context):
+    parts = []
+    for cache in context.get("caches", []):
+        size = cache.get("size", 0)
+        size_text = "%d MiB" % (size // 1048576) if size >= 1048576 else "%d KiB" % (size // 1024)
+        parts.append("L%s %s %s (%s shared)" % (
+            cache.get("level", "?"), cache.get("type", "").lower(), size_text,
+            "not" if cache.get("num_sharing", 0) <= 1 else "%d×" % cache["num_sharing"]))
+    return ", ".join(parts) or "?"
+
+
 class Report:
-    def __init__(self, bench, memory, machine):
+    def __init__(self, bench, memory, machine, kept=()):
         self.bench = bench
         self.memory = memory
         self.machine = machine
+        self.kept = list(kept)
         self.runs = {run["name"]: run for run in bench["benchmarks"]
                      if run.get("run_type", "iteration") == "iteration"}
         self.lines = []
@@ -77,32 +105,40 @@ class Report:
         self.figure_section()
         self.memory_section()
         self.all_benchmarks_section()
+        for section in self.kept:
+            self.add(section, "")
         self.reproduce_section()
         return "\n".join(self.lines) + "\n"
 
     def header(self):
         self.add("# Velmora: performance and memory", "",
                  "Written by `scripts/bench-report.sh` from one run of `velmora_bench` and one run "
-                 "of `scripts/measure-memory.sh`; do not edit by hand. Times are CPU time per "
-                 "iteration as Google Benchmark reports them.", "")
+                 "of `scripts/measure-memory.sh` (see the last section to regenerate it); do not "
+                 "edit its sections by hand. Sections of other names are kept as they are when it "
+                 "is written again. Times are CPU time per iteration as Google Benchmark reports "
+                 "them.", "")
 
     def machine_section(self):
         context = self.bench["context"]
         m = self.machine
         rows = [
-            ("Date", context.get("date", m.get("date", "?"))),
-            ("Commit", m.get("commit", "?")),
-            ("CPU", m.get("cpu", "?")),
-            ("Cores", "%s (benchmark library sees %s at %s MHz, frequency scaling %s)" % (
-                m.get("cores", "?"), context.get("num_cpus", "?"), context.get("mhz_per_cpu", "?"),
+            ("Machine (host name, as the benchmark library gives it)",
+             "`%s`" % context.get("host_name", "?")),
+            ("CPUs (as the benchmark library counts them)", "%s at %s MHz, frequency scaling %s" % (
+                context.get("num_cpus", "?"), context.get("mhz_per_cpu", "?"),
                 "on" if context.get("cpu_scaling_enabled") else "off")),
+            ("CPU model", m.get("cpu", "?")),
+            ("Caches", caches(context)),
+            ("CPUs the run was allowed to use", m.get("usable_cpus", "?")),
             ("Memory", m.get("memory", "?")),
             ("Load average at the start", ", ".join("%.2f" % v for v in context.get("load_avg", []))),
             ("OS", m.get("os", "?")),
             ("Compiler", m.get("compiler", "?")),
-            ("Build type", "%s (build folder `%s`); Google Benchmark library: %s build" % (
+            ("Build", "%s, %s; Google Benchmark library: %s build" % (
                 m.get("build_type", "?"), m.get("build_dir", "?"),
                 context.get("library_build_type", "?"))),
+            ("Date", context.get("date", m.get("date", "?"))),
+            ("Commit", m.get("commit", "?")),
         ]
         self.add("## The machine", "", "| | |", "|---|---|")
         self.add(*("| %s | %s |" % row for row in rows))
@@ -159,7 +195,8 @@ class Report:
         self.add("| `velmora`, the same: peak resident set so far (VmHWM) | %.1f MiB | |"
                  % mib(m["desktop_hwm_kib"]))
         self.add("", "The desktop program ran on a virtual display (`xvfb-run`) with `trayer` as the "
-                 "tray host, in a private home, configuration, runtime folder and HID state file, "
+                 "tray host, on the simulated session (`--simulated`), in a private home, "
+                 "configuration, runtime folder and HID state file, "
                  "its preferences file seeded with the mappings by `scripts/mapping-document.py`.", "")
 
     def all_benchmarks_section(self):
@@ -181,15 +218,23 @@ class Report:
                  "```", "",
                  "The script builds `velmora_bench`, `velmora`, `velmora-sim` and `velmora-hidutil`, "
                  "runs `velmora_bench --benchmark_format=json` once and `scripts/measure-memory.sh` "
-                 "once, and formats both with `scripts/format-bench-report.py`. Figures move with "
-                 "the load of the machine; the ratios much less.")
+                 "once, and formats both with `scripts/format-bench-report.py`, keeping the "
+                 "sections of this file it does not write. Figures move with the load of the "
+                 "machine; the ratios much less.")
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
+    kept = []
+    if len(sys.argv) == 5:
+        try:
+            with open(sys.argv[4], encoding="utf-8") as old:
+                kept = kept_sections(old.read())
+        except FileNotFoundError:
+            pass
     with open(sys.argv[1], encoding="utf-8") as bench:
-        report = Report(json.load(bench), read_pairs(sys.argv[2]), read_pairs(sys.argv[3]))
+        report = Report(json.load(bench), read_pairs(sys.argv[2]), read_pairs(sys.argv[3]), kept)
     sys.stdout.write(report.write())
 
 

@@ -25,7 +25,7 @@ if [ "${1:-}" = "--desktop" ]; then
   trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
   tray=$!
   sleep 0.5
-  "$velmora" >"$work/desktop.txt" 2>&1 &
+  "$velmora" --simulated >"$work/desktop.txt" 2>&1 &
   program=$!
   stop() { kill -TERM "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true
            kill "$tray" 2>/dev/null || true; }

@@ -1,55 +1,313 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots into docs/screenshots:
-#  - the status item's menu, from the real program on a virtual display with a tray host;
-#  - the windows in their typical states, light and dark, rendered off screen by
-#    velmora-screenshots from a demonstration engine.
+# Takes the README's screenshots into docs/screenshots, every one from the real program: on a
+# virtual display with a window manager (openbox) and a tray host (trayer), on the simulated
+# session, with a prepared mappings document and keys typed with xdotool. Each is taken in the
+# light (Adwaita) and the dark (Adwaita-Dark) style, named <state>-<light|dark>.png.
+#
+#   scripts/screenshots.sh [BIN_DIR]      default: build/default/bin
+#
 # Needs a build (cmake --preset default && cmake --build --preset default) and, beyond
-# scripts/install-deps.sh, ImageMagick and an emoji font: apt-get install imagemagick
-# fonts-noto-color-emoji.
+# scripts/install-deps.sh: apt-get install openbox adwaita-qt6 imagemagick fonts-noto-color-emoji
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=${1:-build/default/bin}
-out=docs/screenshots
+bin=$(readlink -f "${1:-build/default/bin}")
+out=$(pwd)/docs/screenshots
 mkdir -p "$out"
-
-"$bin/velmora-screenshots" "$out" >/dev/null
-
 source scripts/private-session.sh
 private_session
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x640x24 >/dev/null 2>&1 &
-export DISPLAY=$display
-sleep 1
-trayer --edge top --align right --widthtype request --height 28 --tint 0x2b2b2b \
-  --transparent true --alpha 0 >/dev/null 2>&1 &
-sleep 0.5
+fail() { echo "screenshots: $*" >&2; exit 1; }
+wait_for() { # wait_for SECONDS COMMAND...
+  local limit=$(($1 * 10)); shift
+  for ((i = 0; i < limit; i++)); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
 
-# Three mappings, so the header counts them.
-scripts/mapping-document.py 3 --ini >"$XDG_CONFIG_HOME/Velmora/com.user.Velmora.ini"
+# --- The mappings documents -------------------------------------------------------------------
 
-"$bin/velmora" >"$work/velmora.txt" 2>&1 &
-for _ in $(seq 50); do grep -q "Event tap started" "$work/velmora.txt" && break; sleep 0.1; done
-sleep 1
+# Writes the stored list from a document in a compact notation, one mapping per argument:
+# SOURCE>TARGET[>off], where SOURCE is a key code or sys.N (a media key type), and TARGET a key
+# code, block, or CODE+cmd+opt+ctrl+shift.
+write_mappings() {
+  python3 - "$XDG_CONFIG_HOME/Velmora/com.user.Velmora.ini" "$@" <<'PY'
+import json, sys
+mappings = []
+for index, spec in enumerate(sys.argv[2:]):
+    source, target, *rest = spec.split(">")
+    if source.startswith("sys."):
+        source_key = {"system": {"_0": int(source[4:])}}
+    else:
+        source_key = {"regular": {"_0": int(source)}}
+    if target == "block":
+        action = {"block": {}}
+    elif "+" in target:
+        code, *mods = target.split("+")
+        action = {"combination": {"_0": int(code), "_1": {
+            "command": "cmd" in mods, "option": "opt" in mods,
+            "control": "ctrl" in mods, "shift": "shift" in mods}}}
+    else:
+        action = {"key": {"_0": int(target)}}
+    mappings.append({"id": "00000000-0000-4000-8000-%012X" % index, "sourceKey": source_key,
+                     "targetAction": action, "isEnabled": rest != ["off"]})
+document = json.dumps(mappings, separators=(",", ":"))
+with open(sys.argv[1], "w") as ini:
+    ini.write("[General]\n")
+    ini.write('Velmora.Mappings="@ByteArray(%s)"\n'
+              % document.replace("\\", "\\\\").replace('"', '\\"'))
+PY
+}
 
-# The tray icon is the program's small window; a click opens the menu under the pointer.
-icon=""
-for id in $(xdotool search --onlyvisible --class velmora); do
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  if [ "$WIDTH" -le 48 ]; then icon=$id; fi
+# Caps Lock to Escape (carried out in the HID layer), A to ⇧⌘K, Volume Up blocked, F5 to F13,
+# Play/Pause to Space, and a disabled Right Command to F13.
+everyday_mappings() {
+  write_mappings "57>53" "0>40+cmd+shift" "sys.0>block" "96>105" "sys.16>49" "54>105>off"
+}
+# Caps Lock to ⌃⌥Space, through F18 and the tap.
+f18_mappings() { write_mappings "57>49+ctrl+opt" "0>40+cmd+shift" "sys.0>block"; }
+no_mappings() { rm -f "$XDG_CONFIG_HOME/Velmora/com.user.Velmora.ini"; }
+
+# --- The desktop ------------------------------------------------------------------------------
+
+# A virtual display with a window manager and a tray in the appearance's colours.
+start_desktop() { # start_desktop light|dark
+  local theme panel background
+  if [ "$1" = light ]; then
+    theme=Clearlooks panel=0xe8e8e7 background="#8c9aa6"
+  else
+    theme=Onyx panel=0x2b2b2b background="#3b4650"
+  fi
+  display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=$display
+  wait_for 10 xwininfo -root >/dev/null 2>&1 || fail "the virtual display did not start"
+  convert -size 1280x960 "xc:$background" "$work/background.png"
+  display -window root "$work/background.png" >/dev/null 2>&1 || true # it sets it, then fails
+  mkdir -p "$XDG_CONFIG_HOME/openbox"
+  cat >"$XDG_CONFIG_HOME/openbox/rc.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme><name>$theme</name><titleLayout>NLIMC</titleLayout></theme>
+  <desktops><number>1</number></desktops>
+</openbox_config>
+XML
+  openbox --config-file "$XDG_CONFIG_HOME/openbox/rc.xml" >/dev/null 2>&1 &
+  sleep 0.5
+  trayer --edge top --align right --widthtype request --height 26 --tint "$panel" \
+    --transparent true --alpha 0 >/dev/null 2>&1 &
+  sleep 0.5
+}
+
+stop_desktop() {
+  kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+
+# --- The program ------------------------------------------------------------------------------
+
+style=""
+launch() { # launch: starts the program on the document written last
+  "$bin/velmora" --simulated -style "$style" >"$work/velmora.txt" 2>&1 &
+  app=$!
+  wait_for 20 grep -q "^Event tap started successfully$" "$work/velmora.txt" ||
+    fail "the program did not start: $(cat "$work/velmora.txt")"
+  sleep 1 # the Caps Lock refresh and the tray icon
+}
+
+quit_app() {
+  kill -TERM "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+}
+
+# The visible window of the program titled $1 that is wider than the tray icon.
+window_named() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+    [ "$(width_of "$id")" -gt 60 ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+width_of() { xwininfo -id "$1" | sed -n 's/^ *Width: //p'; }
+
+# x y width height of a window's client area on the screen.
+geometry_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                           /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# The same with the window manager's frame (its extents as the manager states them).
+frame_of() {
+  local x y w h extents left right top bottom
+  read -r x y w h < <(geometry_of "$1")
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
+  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+
+# Clicks at a point of a window's client area.
+click_in() { # click_in WINDOW X Y [REPEAT]
+  local x y w h
+  read -r x y w h < <(geometry_of "$1")
+  xdotool mousemove "$((x + $2))" "$((y + $3))" click --repeat "${4:-1}" --delay 80 1
+}
+
+park_pointer() { xdotool mousemove 1010 700; }
+
+# Opens the configuration window as a user does: by launching the program again.
+open_configuration() {
+  "$bin/velmora" --simulated -style "$style" >/dev/null 2>&1
+  wait_for 10 window_named Velmora >/dev/null || fail "no configuration window"
+  config=$(window_named Velmora)
+  sleep 0.8
+}
+
+# Saves the part of the screen that holds the given windows with their frames.
+shoot() { # shoot NAME WINDOW...
+  local name=$1 left=100000 top=100000 right=0 bottom=0 x y w h
+  shift
+  park_pointer
+  sleep 0.6
+  for id in "$@"; do
+    read -r x y w h < <(frame_of "$id")
+    ((x < left)) && left=$x
+    ((y < top)) && top=$y
+    ((x + w > right)) && right=$((x + w))
+    ((y + h > bottom)) && bottom=$((y + h))
+  done
+  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
+    "$out/$name-$appearance.png"
+  echo "$out/$name-$appearance.png"
+}
+
+# Every visible window of the program but the tray icon, newest last.
+program_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --class velmora 2>/dev/null); do
+    [ "$(width_of "$id")" -gt 60 ] && echo "$id"
+  done
+}
+
+# --- The states -------------------------------------------------------------------------------
+
+# Where the list's rows lie in the configuration window with the Adwaita styles.
+row_top=64 row_height=36
+
+# The status item's menu: a click on the tray icon opens it under the pointer.
+status_menu() {
+  local icon="" menu
+  for id in $(xdotool search --onlyvisible --class velmora); do
+    [ "$(width_of "$id")" -le 48 ] && icon=$id
+  done
+  [ -n "$icon" ] || fail "no tray icon"
+  click_in "$icon" 10 "$(($(xwininfo -id "$icon" | sed -n 's/^ *Height: //p') - 1))"
+  sleep 0.8
+  menu=""
+  for id in $(xdotool search --onlyvisible --class velmora); do
+    [ "$(width_of "$id")" -gt 60 ] && xwininfo -id "$id" | grep -q "Override Redirect State: yes" &&
+      menu=$id
+  done
+  [ -n "$menu" ] || fail "the menu did not open"
+  local mx my mw mh ix iy iw ih
+  read -r mx my mw mh < <(geometry_of "$menu")
+  read -r ix iy iw ih < <(geometry_of "$icon")
+  local left=$((mx - 24)) right=$((ix + iw + 8))
+  ((mx + mw + 8 > right)) && right=$((mx + mw + 8))
+  import -window root -crop "$((right - left))x$((my + mh + 16))+$left+0" +repage \
+    "$out/status-menu-$appearance.png"
+  echo "$out/status-menu-$appearance.png"
+  xdotool key Escape
+  sleep 0.3
+}
+
+mapping_lists() {
+  everyday_mappings
+  launch
+  status_menu
+  open_configuration
+  shoot mapping-list "$config"
+
+  # The settings popover, from the gear at the left of the footer.
+  read -r _ _ _ h < <(geometry_of "$config")
+  click_in "$config" 26 "$((h - 20))"
+  sleep 0.6
+  shoot settings-popover $(program_windows)
+  xdotool key Escape
+  sleep 0.4
+
+  # The edit sheet: a double click on the second row (A to ⇧⌘K).
+  click_in "$config" 250 "$((row_top + row_height * 3 / 2))" 2
+  wait_for 10 window_named "Edit Mapping" >/dev/null || fail "no edit sheet"
+  shoot edit-sheet "$config" "$(window_named "Edit Mapping")"
+  xdotool key Escape
+  sleep 0.4
+
+  # Recording a key, in the add sheet: the source recorder's "Record"; then the target's picker.
+  click_in "$config" "$(($(width_of "$config") - 60))" 28
+  wait_for 10 window_named "New Mapping" >/dev/null || fail "no add sheet"
+  sheet=$(window_named "New Mapping")
+  sleep 0.4
+  local sheet_width
+  sheet_width=$(width_of "$sheet")
+  click_in "$sheet" "$((sheet_width - 66))" 94 # "Record"
+  shoot recording "$config" "$sheet"
+  click_in "$sheet" "$((sheet_width - 66))" 94 # "Cancel"
+  click_in "$sheet" "$((sheet_width - 151))" 231 # the target's "Pick..."
+  sleep 0.8
+  shoot key-picker $(program_windows)
+  xdotool key Escape
+  sleep 0.3
+  xdotool key Escape
+  sleep 0.3
+
+  # The debugger, with keys typed while the mappings run, then with interception off.
+  xdotool windowactivate --sync "$config" key ctrl+d
+  wait_for 10 window_named "Key Event Debugger" >/dev/null || fail "no debugger window"
+  debugger=$(window_named "Key Event Debugger")
+  sleep 0.6
+  local capture_x debugger_height
+  capture_x=$(($(width_of "$debugger") - 70))
+  read -r _ _ _ debugger_height < <(geometry_of "$debugger")
+  for phase in intercepting raw; do
+    if [ "$phase" = raw ]; then
+      click_in "$debugger" "$capture_x" 24 # "Stop Capture"
+      click_in "$debugger" 46 "$((debugger_height - 29))" # "Clear"
+      xdotool windowactivate --sync "$config"
+      click_in "$config" 30 28 # the interception switch
+      sleep 0.4
+      xdotool windowactivate --sync "$debugger"
+    fi
+    click_in "$debugger" "$capture_x" 24 # "Start Capture"
+    sleep 0.3
+    xdotool key a shift+k XF86AudioRaiseVolume
+    sleep 0.6
+    shoot "debugger-$phase" "$debugger"
+  done
+  click_in "$debugger" "$capture_x" 24 # "Stop Capture"
+  xdotool windowactivate --sync "$config"
+  quit_app
+}
+
+f18_list() {
+  f18_mappings
+  launch
+  open_configuration
+  shoot mapping-list-f18 "$config"
+  quit_app
+}
+
+empty_list() {
+  no_mappings
+  launch
+  open_configuration
+  shoot empty-state "$config"
+  quit_app
+}
+
+for appearance in light dark; do
+  if [ "$appearance" = light ]; then style=Adwaita; else style=Adwaita-Dark; fi
+  start_desktop "$appearance"
+  mapping_lists
+  f18_list
+  empty_list
+  stop_desktop
 done
-[ -n "$icon" ] || { echo "no tray icon found"; exit 1; }
-xdotool mousemove --window "$icon" 10 10 click 1
-sleep 1
-menu=""
-for id in $(xdotool search --onlyvisible --class velmora); do
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  if [ "$WIDTH" -gt 48 ]; then menu=$id; mx=$X; my=$Y; mw=$WIDTH; mh=$HEIGHT; fi
-done
-[ -n "$menu" ] || { echo "the menu did not open"; exit 1; }
-# The menu with the tray above it.
-top=0
-import -window root -crop "$((mw + 40))x$((my + mh + 20 - top))+$((mx - 20))+$top" +repage \
-  "$out/status-menu.png"
-echo "$out/status-menu.png"
-ls "$out"

@@ -27,7 +27,9 @@ KeyButton::KeyButton(model::KeyCode key, std::function<void()> action, QWidget* 
     , m_key(key)
     , m_symbol(toQString(model::symbol(key)))
     , m_name(model::symbol(key) == model::displayName(key) ? QString()
-                                                           : toQString(model::displayName(key))) {
+                                                           : toQString(model::displayName(key)))
+    // A glyph such as ⌃ or ⎋ draws small in most fonts: it is made as tall as a letter.
+    , m_symbolFont(fontForSymbols(systemFont(symbolSize), m_symbol, 1.0)) {
     setText(m_symbol);
     setToolTip(toQString(model::displayName(key)));
     setAccessibleName(toQString(model::displayName(key)));
@@ -52,7 +54,7 @@ void KeyButton::paintEvent(QPaintEvent*) {
     }
     painter.strokePath(tile, QPen(SystemColors::separator(colors), 1.0));
 
-    const QFont symbolFont = systemFont(symbolSize);
+    const QFont& symbolFont = m_symbolFont;
     const QFont nameFont = systemFont(nameSize);
     const int textWidth = width() - 2 * textPadding;
     // Long names that serve as their own symbol ("Page Down") wrap onto a second line.

@@ -3,6 +3,7 @@
 #include "model/KeyCode.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QString>
 
 #include <functional>
@@ -24,6 +25,7 @@ public:
     QString symbolText() const { return m_symbol; }
     // The second line, empty when the name would only repeat the symbol.
     QString nameText() const { return m_name; }
+    const QFont& symbolFont() const { return m_symbolFont; }
 
     QSize sizeHint() const override { return {tileWidth, tileHeight}; }
 
@@ -34,6 +36,7 @@ private:
     const model::KeyCode m_key;
     const QString m_symbol;
     const QString m_name;
+    const QFont m_symbolFont;
 };
 
 } // namespace velmora::ui

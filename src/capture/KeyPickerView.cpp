@@ -3,6 +3,7 @@
 #include "capture/KeyButton.h"
 #include "ui/Palette.h"
 #include "ui/Text.h"
+#include "ui/Typography.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -134,6 +135,7 @@ QWidget* KeyPickerView::createModifierRow() {
 QCheckBox* KeyPickerView::createModifierBox(const QString& glyph, bool model::Modifiers::*field) {
     auto* box = new QCheckBox(glyph, this);
     setTextSize(box, modifierTextSize);
+    box->setFont(fontForSymbols(box->font(), glyph, 1.0)); // ⌃ and ⌥ draw small otherwise
     connect(box, &QCheckBox::toggled, this, [this, field](bool checked) {
         model::Modifiers modifiers = m_picker.chosenModifiers();
         modifiers.*field = checked;

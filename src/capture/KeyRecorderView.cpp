@@ -1,6 +1,7 @@
 #include "capture/KeyRecorderView.h"
 
 #include "capture/KeyPickerView.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Palette.h"
 
 #include <QEvent>
@@ -29,9 +30,9 @@ KeyRecorderView::KeyRecorderView(platform::EventServices& services,
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(inset, inset, inset, inset);
 
-    m_display = new QLabel(this);
+    // Elided where the sheet is narrow, never cut through a letter.
+    m_display = new ElidedLabel(this);
     m_display->setObjectName("displayText");
-    m_display->setTextFormat(Qt::PlainText);
     m_display->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     row->addWidget(m_display, 1);
 

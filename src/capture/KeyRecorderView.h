@@ -11,7 +11,6 @@
 
 #include <optional>
 
-class QLabel;
 class QPushButton;
 
 namespace velmora::core {
@@ -25,6 +24,7 @@ class EventServices;
 
 namespace velmora::ui {
 
+class ElidedLabel;
 class KeyPickerView;
 
 // The control with which the editor obtains one key: it shows the key that is set (or the
@@ -83,7 +83,7 @@ private:
 
     core::KeyRecorderControl m_control;
     const QString m_placeholder;
-    QLabel* m_display = nullptr;
+    ElidedLabel* m_display = nullptr;
     QPushButton* m_clear = nullptr;
     QPushButton* m_pick = nullptr;
     QPushButton* m_record = nullptr;

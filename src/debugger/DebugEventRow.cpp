@@ -68,8 +68,9 @@ QWidget* DebugEventRow::createBadge() {
     frame->setMinimumWidth(badgeFrameWidth); // a wider label is not cut off
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_badge =
-        fixedLabel(toQString(core::typeLabel(m_event)), monospacedFont(10, QFont::Medium), frame);
+    // The system font rather than a monospaced one: its arrows and ◆ stand as tall as its
+    // letters, where the monospaced font draws them barely visible.
+    m_badge = fixedLabel(toQString(core::typeLabel(m_event)), systemFont(10, QFont::Medium), frame);
     m_badge->setObjectName("badge");
     layout->addWidget(m_badge, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->addStretch(1);
@@ -101,9 +102,11 @@ QWidget* DebugEventRow::createDetails() {
     m_interception =
         fixedLabel(toQString(m_event.interceptionInfo.value_or("")), systemFont(10), details);
     m_interception->setVisible(m_event.interceptionInfo.has_value());
-    const auto flags = core::displayedFlags(m_event);
-    m_flags = fixedLabel(toQString(flags.value_or("")), monospacedFont(10), details);
-    m_flags->setVisible(flags.has_value());
+    // The modifier glyphs in the system font, scaled up where one would still draw small (⌃).
+    const QString flags = toQString(core::displayedFlags(m_event).value_or(""));
+    m_flags = fixedLabel(flags, fontForSymbols(systemFont(10), flags, 0.9), details);
+    m_flags->setObjectName("flags");
+    m_flags->setVisible(core::displayedFlags(m_event).has_value());
     second->addWidget(m_interception);
     second->addWidget(m_flags);
     second->addStretch(1);

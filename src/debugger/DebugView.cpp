@@ -22,6 +22,12 @@ namespace velmora::ui {
 namespace {
 
 constexpr int statusSymbolSize = 12;
+
+bool isKeyEvent(const QEvent& event) {
+    const QEvent::Type type = event.type();
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+           type == QEvent::ShortcutOverride;
+}
 constexpr int scrollDurationMs = 200;
 
 const char* const idleText = "Click 'Start Capture' then press any key to see its raw event data.";
@@ -57,6 +63,12 @@ DebugView::DebugView(platform::EventServices& services, core::MappingStore& stor
     m_tapManagerSubscription = m_tapManager.observe([this] { scheduleRefresh(); });
     refresh();
     watchWindow();
+    for (QWidget* part :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(m_captureButton),
+          static_cast<QWidget*>(m_clearButton), static_cast<QWidget*>(m_autoScrollBox),
+          static_cast<QWidget*>(m_filterNoiseBox), static_cast<QWidget*>(m_list)}) {
+        part->installEventFilter(this);
+    }
 }
 
 DebugView::~DebugView() {
@@ -313,6 +325,13 @@ void DebugView::watchWindow() {
 }
 
 bool DebugView::eventFilter(QObject* watched, QEvent* event) {
+    // While capturing, every key is there to be watched: none may press a button, tick a box,
+    // move the focus or trigger a shortcut. The session has seen it by now (its feed filters
+    // the whole application, ahead of us), so the capture records it all the same.
+    if (m_isCapturing && isKeyEvent(*event)) {
+        event->accept(); // an accepted shortcut override keeps the shortcut from acting
+        return true;
+    }
     // Closing the window (or hiding it, but not minimising it) ends the capture: a tap must not
     // run for a window nobody sees. The rows stay for the next time it opens.
     if (watched == m_watchedWindow && m_isCapturing) {

@@ -7,6 +7,7 @@
 #include "ui/Typography.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -36,7 +37,6 @@ AddMappingView::AddMappingView(core::MappingStore& store, platform::EventService
     setObjectName(QStringLiteral("mappingSheet"));
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
-    setFixedSize(400, 300);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(standardInset, standardInset, standardInset, standardInset);
@@ -49,6 +49,20 @@ AddMappingView::AddMappingView(core::MappingStore& store, platform::EventService
     layout->addStretch(1);
     layout->addWidget(createButtonRow());
     showTargetType();
+}
+
+// The sheet's own size where its content fits in it; where a style's larger controls need more,
+// the least the layout needs, so no control is squashed.
+void AddMappingView::fitToContent() {
+    m_size = m_size.expandedTo(minimumSizeHint());
+    setFixedSize(m_size);
+}
+
+void AddMappingView::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+        fitToContent();
+    }
 }
 
 QWidget* AddMappingView::createSourceSection(platform::EventServices& services,
@@ -161,6 +175,7 @@ void AddMappingView::showTargetType() {
     m_targetRecorder->setVisible(remap);
     m_blockCaption->setVisible(!remap);
     m_saveButton->setEnabled(isValid());
+    fitToContent(); // each kind of target has its own controls to make room for
 }
 
 void AddMappingView::saveMapping() {

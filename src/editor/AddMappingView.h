@@ -56,6 +56,9 @@ public:
     KeyRecorderView* targetRecorder() const { return m_targetRecorder; }
     QPushButton* saveButton() const { return m_saveButton; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QWidget* createSourceSection(platform::EventServices& services,
                                  core::EventTapManager& tapManager, platform::Dispatch& dispatch,
@@ -66,6 +69,7 @@ private:
     QWidget* createSegments();
     QWidget* createButtonRow();
     void showTargetType();
+    void fitToContent();
 
     core::MappingStore& m_store;
     core::MappingDraft m_draft;
@@ -75,6 +79,7 @@ private:
     QButtonGroup* m_segments = nullptr;
     QLabel* m_blockCaption = nullptr;
     QPushButton* m_saveButton = nullptr;
+    QSize m_size{400, 300}; // grows, never shrinks, so switching targets does not jump
 };
 
 } // namespace velmora::ui

@@ -21,14 +21,20 @@ KeycapView::KeycapView(QString text, bool isEnabled, int minWidth, int height, Q
     , m_minWidth(minWidth)
     , m_height(height) {
     setFont(systemFont(11, QFont::Medium));
+    // Symbol glyphs (⇪, ⎋, ⌘) are scaled to stand as tall as a letter on the keycap, which keeps
+    // the height of a letter's.
+    m_drawnFont = fontForSymbols(font(), m_text, 1.15);
+    if (m_drawnFont != font()) {
+        // A larger glyph is centred by its ink: its line would not fit the keycap.
+        m_scaledInk = inkBounds(m_text, m_drawnFont);
+    }
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize KeycapView::sizeHint() const {
-    const QFontMetrics metrics(font());
-    const int labelWidth = qMax(m_minWidth, metrics.horizontalAdvance(m_text));
-    const int labelHeight = qMax(m_height, metrics.height());
+    const int labelWidth = qMax(m_minWidth, QFontMetrics(m_drawnFont).horizontalAdvance(m_text));
+    const int labelHeight = qMax(m_height, QFontMetrics(font()).height());
     // One more pixel below for the shadow.
     return {labelWidth + 2 * horizontalInset, labelHeight + 1};
 }
@@ -50,8 +56,12 @@ void KeycapView::paintEvent(QPaintEvent*) {
 
     painter.setPen(m_isEnabled ? SystemColors::primaryLabel(colors)
                                : SystemColors::secondaryLabel(colors));
-    painter.setFont(font());
-    painter.drawText(cap, Qt::AlignCenter, m_text);
+    painter.setFont(m_drawnFont);
+    if (m_scaledInk) {
+        painter.drawText(cap.center() - m_scaledInk->center(), m_text);
+    } else {
+        painter.drawText(cap, Qt::AlignCenter, m_text);
+    }
 }
 
 } // namespace velmora::ui

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QFont>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace velmora::ui {
 
@@ -16,6 +20,8 @@ public:
     const QString& text() const { return m_text; }
     // Whether the keycap has its full look (QWidget's own enabled state is left alone).
     bool isKeyEnabled() const { return m_isEnabled; }
+    // The font the text is drawn in: the keycap's own, larger for a symbol glyph.
+    const QFont& drawnFont() const { return m_drawnFont; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -25,6 +31,8 @@ protected:
 
 private:
     QString m_text;
+    QFont m_drawnFont;
+    std::optional<QRectF> m_scaledInk; // where a scaled glyph's ink lies around its origin
     bool m_isEnabled;
     int m_minWidth;
     int m_height;

@@ -5,6 +5,7 @@
 #include "editor/MappingListModel.h"
 #include "editor/MappingRowView.h"
 #include "editor/ReorderableListView.h"
+#include "editor/RowBackgroundDelegate.h"
 #include "editor/SettingsPanelView.h"
 #include "editor/ToggleSwitch.h"
 #include "interception/EventTapManager.h"
@@ -144,6 +145,7 @@ QWidget* MappingListView::createList() {
     m_list = new ReorderableListView(this);
     m_list->setObjectName(QStringLiteral("mappingList"));
     m_list->setModel(m_model);
+    m_list->setItemDelegate(new RowBackgroundDelegate(m_list));
     m_list->setAlternatingRowColors(true);
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);

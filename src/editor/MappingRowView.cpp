@@ -96,7 +96,8 @@ void MappingRowView::rebuildKeys() {
 QWidget* MappingRowView::createSourceGroup() {
     auto* group = new QWidget(this);
     group->setObjectName(QStringLiteral("sourceGroup"));
-    group->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Not transparent for the mouse, unlike its keycaps: the badge must be found under the
+    // pointer to show its tooltip. Presses it ignores still reach the row.
     QHBoxLayout* layout = makeRow(group, 4);
     layout->addWidget(new KeycapView(toQString(m_mapping.sourceKey.symbol()), m_mapping.isEnabled,
                                      24, 20, group));

@@ -3,12 +3,14 @@
 #include "editor/LaunchAtLogin.h"
 #include "editor/ShellActions.h"
 #include "editor/VersionString.h"
+#include "ui/Palette.h"
 #include "ui/Typography.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -26,7 +28,10 @@ SettingsPanelView::SettingsPanelView(platform::Preferences& preferences,
     , m_console(console)
     , m_shell(shell) {
     setObjectName(QStringLiteral("settingsPanel"));
-    setFrameShape(QFrame::StyledPanel);
+    // The edge is drawn here (paintEvent): a style's own panel frame can vanish against the
+    // list below it, as it does in dark appearance.
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
     setFixedWidth(250);
 
     auto* layout = new QVBoxLayout(this);
@@ -84,9 +89,26 @@ QCheckBox* SettingsPanelView::createShowMenuIconToggle() {
     toggle->setObjectName(QStringLiteral("showMenuIconToggle"));
     connect(toggle, &QCheckBox::clicked, this, [this](bool shown) {
         m_preferences.setBoolean(showMenuIconKey, shown);
-        m_shell.updateStatusItemVisibility();
+        updateStatusItemKeepingOpen();
     });
     return toggle;
+}
+
+// A tray icon that comes back shows a window of its own, and a new window closes every open
+// popup: the panel opens again where it was, as it stays open for its other settings.
+void SettingsPanelView::updateStatusItemKeepingOpen() {
+    const QPointer<SettingsPanelView> self(this);
+    const bool wasOpen = isVisible();
+    m_keepingOpen = true;
+    m_shell.updateStatusItemVisibility();
+    if (!self) {
+        return;
+    }
+    m_keepingOpen = false;
+    if (wasOpen && !isVisible()) {
+        show();
+        m_showMenuIcon->setFocus();
+    }
 }
 
 bool SettingsPanelView::launchAtLogin() const {
@@ -159,9 +181,23 @@ void SettingsPanelView::keyPressEvent(QKeyEvent* event) {
     QFrame::keyPressEvent(event);
 }
 
+QColor SettingsPanelView::edgeColor() const {
+    return withOpacity(SystemColors::primaryLabel(palette()), 0.35);
+}
+
+void SettingsPanelView::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QPen(edgeColor(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
 void SettingsPanelView::hideEvent(QHideEvent* event) {
     QFrame::hideEvent(event);
-    emit dismissed();
+    if (!m_keepingOpen) {
+        emit dismissed();
+    }
 }
 
 } // namespace velmora::ui

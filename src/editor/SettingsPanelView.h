@@ -42,21 +42,25 @@ signals:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QCheckBox* createLaunchAtLoginToggle();
     QCheckBox* createShowMenuIconToggle();
+    void updateStatusItemKeepingOpen();
     void syncFromPlatform();
     void openDebugger();
     void place(QWidget* anchor);
+    QColor edgeColor() const;
 
     platform::Preferences& m_preferences;
     platform::LoginItem& m_loginItem;
     platform::Console& m_console;
     ShellActions& m_shell;
     QWidget* m_anchor = nullptr;
+    bool m_keepingOpen = false;
 
     QCheckBox* m_launchAtLogin;
     QCheckBox* m_showMenuIcon;

@@ -150,16 +150,33 @@ ShellWindow& AppDelegate::window(std::unique_ptr<ShellWindow>& slot, const QStri
     if (!slot) {
         QWidget* view = content ? content() : new QWidget;
         slot = std::make_unique<ShellWindow>(title, size, frameKey, m_services.preferences, view);
-        auto* settings = new QAction(QStringLiteral("Settings..."), slot.get());
-        settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-        settings->setShortcutContext(Qt::ApplicationShortcut);
-        connect(settings, &QAction::triggered, this, &AppDelegate::openConfiguration);
-        slot->addShortcut(settings);
+        addWindowCommands(*slot);
     }
     return *slot;
 }
 
+// The menu's key equivalents, working in each window as the menu shows them. Each window has
+// its own, scoped to it: application-wide ones in two windows would make every key ambiguous.
+void AppDelegate::addWindowCommands(ShellWindow& window) {
+    const std::pair<QKeySequence, void (AppDelegate::*)()> commands[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Comma), &AppDelegate::openConfiguration},
+        {QKeySequence(Qt::CTRL | Qt::Key_D), &AppDelegate::openDebug},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), &AppDelegate::quit},
+    };
+    for (const auto& [keys, command] : commands) {
+        auto* action = new QAction(&window);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, command);
+        window.addShortcut(action);
+    }
+}
+
+// A minimised window is brought back as well: without a taskbar the user has no other way.
 void AppDelegate::present(ShellWindow& window) {
+    if (window.isMinimized()) {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    }
     window.show();
     window.raise();
     window.activateWindow();
@@ -272,7 +289,11 @@ void AppDelegate::toggleInterception() {
 }
 
 void AppDelegate::quit() {
-    QCoreApplication::quit();
+    if (m_hooks.quit) {
+        m_hooks.quit();
+    } else {
+        QCoreApplication::quit();
+    }
 }
 
 } // namespace velmora::ui

@@ -50,6 +50,7 @@ public:
         std::function<void()> checkForUpdatesIfNeeded;
         ContentFactory configurationContent; // the mapping list
         ContentFactory debugContent;         // the key event debugger
+        std::function<void()> quit;          // ends the event loop; QCoreApplication::quit if unset
     };
 
     static constexpr const char* showMenuIconKey = "Velmora.ShowMenuIcon";
@@ -91,6 +92,7 @@ private:
                         const QString& symbol, void (AppDelegate::*action)());
     ShellWindow& window(std::unique_ptr<ShellWindow>& slot, const QString& title, QSize size,
                         const char* frameKey, const ContentFactory& content);
+    void addWindowCommands(ShellWindow& window);
     void present(ShellWindow& window);
 
     Services m_services;

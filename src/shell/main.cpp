@@ -33,11 +33,16 @@ int main(int argc, char** argv) {
     // Closing a window never ends the program: it lives in the menu bar.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // A second launch asks the running instance for its configuration window and ends before it
-    // creates a status item, a tap or any HID-layer change, so it never touches that instance.
+    // The instance is decided before any other adapter exists: a launch that hands over ends
+    // before it reads a preference, runs hidutil, shows a status item or opens a keyboard.
     const auto channel = velmora::platform::makeInstanceChannel();
-    if (channel->sendToRunningInstance(velmora::ui::AppDelegate::openConfigMessage)) {
+    switch (channel->claimOrHandOver(velmora::ui::AppDelegate::openConfigMessage)) {
+    case velmora::platform::InstanceChannel::Claim::running:
+        break;
+    case velmora::platform::InstanceChannel::Claim::handedOver:
         return 0;
+    case velmora::platform::InstanceChannel::Claim::failed:
+        return 1;
     }
 
     const auto adapters = velmora::platform::makeAdapters(launchOptions(argc, argv));

@@ -3,11 +3,13 @@
 #include "capture/KeyButton.h"
 #include "model/KeyCode.h"
 #include "ui/Palette.h"
+#include "ui/Typography.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <gmock/gmock.h>
@@ -86,6 +88,32 @@ TEST(KeyPickerViewTest, SearchingHidesTheSegmentsAndClearingBringsBackTheCategor
     EXPECT_TRUE(view.isCategoryBarShown());
     EXPECT_EQ(view.picker().selectedCategory(), core::KeyCategory::navigation);
     EXPECT_EQ(view.tiles().size(), 8);
+}
+
+// The larger side of the ink a text leaves in a font, fallback fonts included.
+qreal inkExtent(const QString& text, const QFont& font) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    return std::max(path.boundingRect().width(), path.boundingRect().height());
+}
+
+// The modifier glyphs beside their boxes and the symbols on the tiles stand as tall as the
+// letters beside them, where fonts draw several of them much smaller.
+TEST(KeyPickerViewTest, GlyphsStandAsTallAsLetters) {
+    KeyPickerView view(true);
+    for (const QCheckBox* box : view.findChildren<QCheckBox*>()) {
+        QFont letters = box->font();
+        letters.setPixelSize(12);
+        EXPECT_GE(inkExtent(box->text(), box->font()), inkExtent("H", letters))
+            << box->text().toStdString();
+    }
+    const qreal capital = inkExtent("H", systemFont(16));
+    for (const KeyCode key : {KeyCode::leftControl, KeyCode::leftOption, KeyCode::escape,
+                              KeyCode::capsLock, KeyCode::leftCommand}) {
+        const KeyButton tile(key, {});
+        EXPECT_GE(inkExtent(tile.symbolText(), tile.symbolFont()), capital)
+            << tile.symbolText().toStdString();
+    }
 }
 
 TEST(KeyPickerViewTest, CheckedModifiersCountWhenAllowed) {

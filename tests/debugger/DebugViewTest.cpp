@@ -6,19 +6,24 @@
 #include "EngineHarness.h"
 #include "MappingNotation.h"
 #include "debugger/DebugEventRow.h"
+#include "platform/qt/KeyboardFeed.h"
 #include "ui/Palette.h"
+#include "ui/Typography.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace velmora::test {
 namespace {
@@ -131,6 +136,52 @@ TEST(DebuggerView, StatusFollowsInterceptionOnALaterTurn) {
     EXPECT_FALSE(view.isCapturing());
     EXPECT_FALSE(rig.hasListenOnlyTap());
     EXPECT_TRUE(view.statusSymbol().isEmpty());
+}
+
+// Keys typed into the window while capturing, through the session's feed as on the desktop:
+// the capture records each, and none acts on the window (Space and Return used to press the
+// focused "Stop Capture", Tab to move on, Space to tick a box).
+TEST(DebuggerView, WhileCapturingKeysAreWatchedNotObeyed) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        std::int64_t keyCode;
+        std::function<QWidget*(DebugView&)> focus;
+    };
+    const auto captureButton = [](DebugView& view) { return view.captureButton(); };
+    const Case cases[] = {
+        {"Space on the capture button", Qt::Key_Space, 49, captureButton},
+        {"Return on the capture button", Qt::Key_Return, 36, captureButton},
+        {"Enter on the capture button", Qt::Key_Enter, 76, captureButton},
+        {"Tab on the capture button", Qt::Key_Tab, 48, captureButton},
+        {"Space on a checkbox", Qt::Key_Space, 49,
+         [](DebugView& view) { return view.filterNoiseBox(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewRig rig;
+        platform::KeyboardFeed feed(rig.engine.session);
+        DebugView& view = *rig.view;
+        view.captureButton()->click();
+        rig.receive(1);
+        QWidget* focus = c.focus(view);
+        QApplication::setActiveWindow(&rig.window);
+        focus->setFocus();
+        QTest::keyClick(rig.window.windowHandle(), c.key);
+        rig.engine.dispatch.drainMain();
+
+        EXPECT_TRUE(view.isCapturing());
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+        EXPECT_TRUE(view.filterNoiseBox()->isChecked());
+        std::vector<std::pair<std::uint32_t, std::optional<std::int64_t>>> watched;
+        for (const DebugEvent& event : view.events()) {
+            watched.emplace_back(event.eventType, event.keycode);
+        }
+        EXPECT_EQ(watched, (std::vector<std::pair<std::uint32_t, std::optional<std::int64_t>>>{
+                               {eventType::keyUp, c.keyCode},
+                               {eventType::keyDown, c.keyCode},
+                               {eventType::keyDown, 0}}));
+    }
 }
 
 TEST(DebuggerView, RecordsLandOnALaterTurnNewestFirst) {
@@ -355,6 +406,51 @@ TEST(DebuggerView, RowsDrawEachPartOnlyWhenTheRecordHasIt) {
     DebugEvent notice;
     notice.eventType = eventType::tapDisabledByTimeout;
     EXPECT_EQ(DebugEventRow(notice).badgeColor(), ui::SystemColors::secondaryLabel(bare.palette()));
+}
+
+// The larger side of the ink a text leaves in a font, fallback fonts included.
+qreal inkExtent(const QString& text, const QFont& font) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    return std::max(path.boundingRect().width(), path.boundingRect().height());
+}
+
+// Every arrow, ◆ and modifier glyph of a row stands at least nearly as tall as the capitals of
+// the row's text.
+TEST(DebuggerView, TheRowsGlyphsAreDrawnAtAReadableSize) {
+    const auto event = [](std::uint32_t type, std::optional<std::uint64_t> flags) {
+        DebugEvent record;
+        record.eventType = type;
+        record.keycode = 56;
+        record.flags = flags;
+        return record;
+    };
+    const DebugEvent cases[] = {
+        event(eventType::keyDown, 0x100),
+        event(eventType::keyUp, 0x100),
+        event(eventType::flagsChanged, std::nullopt),
+        event(eventType::systemDefined, std::nullopt),
+        event(eventType::keyDown, 0x100000),
+        event(eventType::keyDown, 0x80000),
+        event(eventType::keyDown, 0x40000),
+        event(eventType::keyDown, 0x20000),
+        event(eventType::keyDown, 0x10000),
+        event(eventType::keyDown, 0x100000 | 0x40000 | 0x20000),
+    };
+    for (const DebugEvent& record : cases) {
+        const DebugEventRow row(record);
+        const qreal capital = inkExtent(QStringLiteral("H"), ui::systemFont(10));
+        for (const char* name : {"badge", "flags"}) {
+            const auto* label = row.findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr);
+            for (const QChar c : label->text()) {
+                if (c.category() == QChar::Symbol_Math || c.category() == QChar::Symbol_Other) {
+                    EXPECT_GE(inkExtent(QString(c), label->font()), 0.9 * capital)
+                        << name << " " << label->text().toStdString();
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -4,11 +4,18 @@
 #include "MappingNotation.h"
 #include "capture/KeyPickerView.h"
 #include "capture/KeyRecorderView.h"
+#include "ui/ElidedLabel.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace velmora::ui {
 namespace {
@@ -48,7 +55,6 @@ struct Sheet {
 TEST(AddMappingViewTest, ANewSheetStartsEmptyWithItsButtonDisabled) {
     Sheet s;
     EXPECT_EQ(s.view.findChild<QLabel*>("sheetTitle")->text(), "New Mapping");
-    EXPECT_EQ(s.view.size(), QSize(400, 300));
     EXPECT_EQ(s.view.windowModality(), Qt::WindowModal);
     EXPECT_EQ(s.button("saveButton")->text(), "Add Mapping");
     EXPECT_FALSE(s.button("saveButton")->isEnabled());
@@ -63,6 +69,109 @@ TEST(AddMappingViewTest, ANewSheetStartsEmptyWithItsButtonDisabled) {
     EXPECT_TRUE(s.view.targetRecorder()->allowModifiers());
     EXPECT_TRUE(s.view.targetRecorder()->isVisible());
     EXPECT_FALSE(s.widget("blockCaption")->isVisible());
+}
+
+// Fusion with its buttons made larger or smaller, as other desktop styles have them.
+class ResizedButtonStyle : public QProxyStyle {
+public:
+    explicit ResizedButtonStyle(QSize change)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+        , m_change(change) {}
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        const QSize base = QProxyStyle::sizeFromContents(type, option, size, widget);
+        return type == CT_PushButton ? base + m_change : base;
+    }
+
+private:
+    QSize m_change;
+};
+
+// The application's style for a scope, restored afterwards.
+class ScopedStyle {
+public:
+    explicit ScopedStyle(QStyle* style)
+        : m_previous(QApplication::style()->name()) {
+        if (style != nullptr) {
+            QApplication::setStyle(style);
+        }
+    }
+    ~ScopedStyle() { QApplication::setStyle(QStyleFactory::create(m_previous)); }
+    ScopedStyle(const ScopedStyle&) = delete;
+    ScopedStyle& operator=(const ScopedStyle&) = delete;
+
+private:
+    QString m_previous;
+};
+
+// What the sheet shows: every button at least as large as it needs, and each recorder's text
+// either whole or ended by an ellipsis, never cut through a letter.
+void expectNothingClipped(const AddMappingView& sheet) {
+    for (const QPushButton* button : sheet.findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(&sheet)) {
+            const QSize needed = button->minimumSizeHint();
+            EXPECT_GE(button->width(), needed.width()) << button->text().toStdString();
+            EXPECT_GE(button->height(), needed.height()) << button->text().toStdString();
+        }
+    }
+    for (const KeyRecorderView* recorder : {sheet.sourceRecorder(), sheet.targetRecorder()}) {
+        if (!recorder->isVisibleTo(&sheet)) {
+            continue;
+        }
+        const auto* label = recorder->findChild<ElidedLabel*>(QStringLiteral("displayText"));
+        ASSERT_NE(label, nullptr);
+        const QString full = recorder->displayText();
+        const QString shown = label->shownText();
+        SCOPED_TRACE(full.toStdString());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+        if (shown != full) {
+            EXPECT_TRUE(shown.endsWith(u'…') && full.startsWith(shown.chopped(1)))
+                << shown.toStdString();
+            EXPECT_EQ(label->toolTip(), full);
+        }
+    }
+}
+
+TEST(AddMappingViewTest, TheSheetKeepsItsSizeWhereItFitsAndGrowsWhereItDoesNot) {
+    struct Case {
+        const char* name;
+        std::function<QStyle*()> style;
+        bool keepsItsSize; // else it may have grown, and must have where the controls are large
+        bool grows;
+    };
+    const Case cases[] = {
+        {"a style with small controls",
+         [] {
+             return new ResizedButtonStyle({0, -8});
+         },
+         true, false},
+        {"the default style", [] { return nullptr; }, false, false},
+        {"a style with large controls",
+         [] {
+             return new ResizedButtonStyle({40, 14});
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedStyle style(c.style());
+        Sheet s;
+        for (const auto type :
+             {AddMappingView::TargetType::remap, AddMappingView::TargetType::block,
+              AddMappingView::TargetType::remap}) {
+            s.view.setTargetType(type);
+            QCoreApplication::processEvents();
+            EXPECT_GE(s.view.width(), 400);
+            EXPECT_GE(s.view.height(), 300);
+            if (c.keepsItsSize) {
+                EXPECT_EQ(s.view.size(), QSize(400, 300));
+            }
+            if (c.grows) {
+                EXPECT_NE(s.view.size(), QSize(400, 300));
+            }
+            expectNothingClipped(s.view);
+        }
+    }
 }
 
 TEST(AddMappingViewTest, EachKindOfMappingFillsTheSheet) {

@@ -1,3 +1,4 @@
+#include "Appearance.h"
 #include "EditorWindow.h"
 #include "capture/KeyPickerView.h"
 #include "capture/KeyRecorderView.h"
@@ -167,6 +168,66 @@ TEST(MappingListViewTest, TheSelectionFollowsItsMappingThroughRedraws) {
     const QModelIndexList rows = w.list()->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().row(), 0);
+}
+
+// The colour behind a row where nothing of its own is drawn.
+QColor rowBackground(ReorderableListView* list, int row) {
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    return test::pixelOf(*list->viewport(), QPoint(rect.width() * 3 / 5, rect.center().y()));
+}
+
+QLabel* blockLabel(const MappingRowView& row) {
+    for (QLabel* label : row.findChildren<QLabel*>()) {
+        if (label->text() == "Block") {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+// A selected row keeps its colours readable, a disabled one's dimmed ones included, in light
+// and dark appearance: the selection must not darken what is written on it into unreadable.
+TEST(MappingListViewTest, ASelectedRowStaysReadable) {
+    for (const auto appearance : {test::Appearance::light, test::Appearance::dark}) {
+        const test::ScopedAppearance scoped(appearance);
+        EditorWindow w({.mappings = mappings({"a -> block off", "b -> block"})});
+        for (int row = 0; row < w.rowCount(); ++row) {
+            SCOPED_TRACE(std::string(test::nameOf(appearance)) + ", row " + std::to_string(row));
+            const QColor text = blockLabel(*w.row(row))->palette().color(QPalette::WindowText);
+            w.list()->selectionModel()->clear();
+            processEvents();
+            const double plain = test::contrast(text, rowBackground(w.list(), row));
+            w.list()->setCurrentIndex(w.list()->model()->index(row, 0));
+            processEvents();
+            ASSERT_EQ(w.view.selection(), w.mappings()[static_cast<std::size_t>(row)].id);
+            const QColor selected = rowBackground(w.list(), row);
+            EXPECT_NE(selected, w.list()->palette().color(QPalette::Base)); // it shows
+            EXPECT_GE(test::contrast(text, selected), 0.8 * plain);
+        }
+    }
+}
+
+// Adding the first mapping hides the button that opened the sheet, so the keyboard goes to the
+// list: the first row then is the current one, and must still not look selected.
+TEST(MappingListViewTest, NoRowLooksSelectedThatIsNot) {
+    EditorWindow w;
+    w.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.view));
+    w.view.showAddSheet();
+    AddMappingView* sheet = w.view.sheet();
+    sheet->sourceRecorder()->setRecordedKey(
+        model::RecordedKey{model::SourceKey::regular(KeyCode::q), {}});
+    sheet->setTargetType(AddMappingView::TargetType::block);
+    sheet->saveButton()->click();
+    processEvents();
+    ASSERT_EQ(w.rowCount(), 1);
+    w.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.view));
+    w.list()->setFocus(Qt::TabFocusReason);
+    processEvents();
+    EXPECT_EQ(w.view.selection(), std::nullopt);
+    EXPECT_TRUE(w.list()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(rowBackground(w.list(), 0), w.list()->palette().color(QPalette::Base));
 }
 
 TEST(MappingListViewTest, BadgesFollowTheStoresCapsLockState) {

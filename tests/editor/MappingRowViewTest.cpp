@@ -2,11 +2,15 @@
 #include "editor/KeycapView.h"
 #include "editor/RemapBadgeView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QPainterPath>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace velmora::ui {
@@ -39,6 +43,27 @@ QLabel* blockLabel(const MappingRowView& row) {
     return nullptr;
 }
 
+// The tooltip a user gets by resting the pointer on `widget`: Qt asks the widget under the
+// pointer (mouse-transparent ones do not count) and then its parents until one has a tooltip.
+QString tooltipOver(QWidget& row, const QWidget& widget) {
+    const QPoint point = widget.mapTo(&row, widget.rect().center());
+    QWidget* under = row.childAt(point);
+    if (under == nullptr) {
+        under = &row;
+    }
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, under->mapFrom(&row, point), row.mapToGlobal(point));
+    QApplication::sendEvent(under, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// The larger side of the ink a text leaves in a font, fallback fonts included.
+qreal inkExtent(const QString& text, const QFont& font) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    return std::max(path.boundingRect().width(), path.boundingRect().height());
+}
+
 QWidget* hoverButtons(const MappingRowView& row) {
     return row.findChild<QWidget*>(QStringLiteral("hoverButtons"));
 }
@@ -62,6 +87,41 @@ TEST(MappingRowViewTest, KeycapsShowTheSourceAndTheTargetInModifierOrder) {
         const MappingRowView row(mapping(c.notation), false, {});
         EXPECT_EQ(keycapTexts(group(row, "sourceGroup")), QStringList{c.source}) << c.notation;
         EXPECT_EQ(keycapTexts(group(row, "targetGroup")), c.target) << c.notation;
+    }
+}
+
+// Symbol keycaps stand as tall as the letters on theirs, on keycaps of the same height.
+TEST(MappingRowViewTest, SymbolGlyphsAreScaledToTheKeycap) {
+    const KeycapView letter(QStringLiteral("H"), true);
+    const qreal capital = inkExtent(letter.text(), letter.drawnFont());
+    for (const char* glyph : {"⇪", "⎋", "⌘", "⌥", "⌃", "⇧"}) {
+        SCOPED_TRACE(glyph);
+        const KeycapView keycap(QString::fromUtf8(glyph), true);
+        EXPECT_GE(inkExtent(keycap.text(), keycap.drawnFont()), 1.05 * capital);
+        EXPECT_EQ(keycap.sizeHint().height(), letter.sizeHint().height());
+        QPainterPath ink;
+        ink.addText(0, 0, keycap.drawnFont(), keycap.text());
+        EXPECT_LE(ink.boundingRect().height(), keycap.sizeHint().height() - 4);
+    }
+    const KeycapView word(QStringLiteral("F5"), true);
+    EXPECT_EQ(word.drawnFont(), word.font()); // letters keep their size
+}
+
+// Media keys show as colour emoji; sizing the symbol glyphs must leave them drawn.
+TEST(MappingRowViewTest, MediaKeycapsShowTheirPictures) {
+    for (const char* glyph : {"⏯", "⏭", "⏯"}) {
+        SCOPED_TRACE(glyph);
+        KeycapView keycap(QString::fromUtf8(glyph), true);
+        keycap.resize(keycap.sizeHint());
+        const QImage image = keycap.grab().toImage();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                coloured += pixel.hsvSaturation() > 80 && pixel.value() > 60 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(coloured, 10);
     }
 }
 
@@ -99,7 +159,9 @@ TEST(MappingRowViewTest, TheBadgeTellsTheRemapPathOfEnabledMappingsOnly) {
         {"a -> b off", false, std::nullopt, {}},
     };
     for (const Case& c : cases) {
-        const MappingRowView row(mapping(c.notation), c.direct, {});
+        MappingRowView row(mapping(c.notation), c.direct, {});
+        row.resize(400, row.sizeHint().height());
+        row.show();
         const RemapBadgeView* shown = badge(row);
         if (!c.text) {
             EXPECT_EQ(shown, nullptr) << c.notation;
@@ -107,7 +169,7 @@ TEST(MappingRowViewTest, TheBadgeTellsTheRemapPathOfEnabledMappingsOnly) {
         }
         ASSERT_NE(shown, nullptr) << c.notation;
         EXPECT_EQ(shown->text(), *c.text);
-        EXPECT_EQ(shown->toolTip(), c.tooltip);
+        EXPECT_EQ(tooltipOver(row, *shown), c.tooltip) << c.notation;
     }
 }
 
@@ -160,6 +222,11 @@ TEST(MappingRowViewTest, ButtonsCheckboxAndDoubleClickCallTheirActions) {
     EXPECT_EQ(edits, 1);
     QTest::mouseDClick(&row, Qt::LeftButton, {}, QPoint(row.width() / 2, row.height() / 2));
     EXPECT_EQ(edits, 2);
+    // On the badge, through the window as the pointer does: the badge passes it to the row.
+    const RemapBadgeView* shown = badge(row);
+    QTest::mouseDClick(row.windowHandle(), Qt::LeftButton, {},
+                       shown->mapTo(&row, shown->rect().center()));
+    EXPECT_EQ(edits, 3);
 
     row.findChild<QToolButton*>("deleteButton")->click();
     EXPECT_EQ(deletes, 1);

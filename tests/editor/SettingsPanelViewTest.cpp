@@ -1,3 +1,4 @@
+#include "Appearance.h"
 #include "EditorWindow.h"
 
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace velmora::ui {
 namespace {
@@ -106,6 +108,58 @@ TEST(SettingsPanelViewTest, TheMenuIconToggleWritesThePreferenceThenAsksTheShell
     processEvents();
     EXPECT_FALSE(icon->isChecked());
     EXPECT_EQ(w.shell.updateCalls, 2);
+}
+
+// Showing the tray icon shows a window of its own, which closes every open popup; the panel
+// stays open all the same, as it does for its other settings.
+TEST(SettingsPanelViewTest, TheMenuIconToggleLeavesThePopoverOpen) {
+    EditorWindow w;
+    openPanel(w);
+    QCheckBox* icon = toggle(w, "showMenuIconToggle");
+    std::unique_ptr<QWidget> trayIcon;
+    w.shell.onUpdateStatusItem = [&] {
+        if (w.harness.preferences.boolean("Velmora.ShowMenuIcon").value_or(true)) {
+            trayIcon = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+            trayIcon->resize(22, 22);
+            trayIcon->show();
+        } else {
+            trayIcon.reset();
+        }
+    };
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "ticked back on" : "unticked");
+        icon->click();
+        processEvents();
+        EXPECT_EQ(icon->isChecked(), shown);
+        EXPECT_TRUE(w.panel()->isVisible());
+        EXPECT_TRUE(w.view.showingSettings());
+    }
+}
+
+// The open popover shows where it ends, against its own face and against the window and the
+// list it lies on, in light and dark appearance.
+TEST(SettingsPanelViewTest, ThePopoverHasAVisibleEdge) {
+    for (const auto appearance : {test::Appearance::light, test::Appearance::dark}) {
+        SCOPED_TRACE(test::nameOf(appearance));
+        const test::ScopedAppearance scoped(appearance);
+        EditorWindow w({.mappings = test::mappings({"a -> b"})});
+        openPanel(w);
+        const QImage image = w.panel()->grab().toImage();
+        const int middle = image.height() / 2;
+        const QColor edges[] = {image.pixelColor(0, middle),
+                                image.pixelColor(image.width() - 1, middle),
+                                image.pixelColor(image.width() / 2, 0),
+                                image.pixelColor(image.width() / 2, image.height() - 1)};
+        const QColor around[] = {image.pixelColor(image.width() - 6, middle),
+                                 w.list()->palette().color(QPalette::Base),
+                                 w.view.palette().color(QPalette::Window)};
+        for (const QColor& edge : edges) {
+            for (const QColor& other : around) {
+                EXPECT_GE(test::contrast(edge, other), 1.4)
+                    << edge.name().toStdString() << " on " << other.name().toStdString();
+            }
+        }
+    }
 }
 
 TEST(SettingsPanelViewTest, TheDebuggerOpensAfterThePopoverHasClosed) {

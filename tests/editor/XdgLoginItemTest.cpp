@@ -24,6 +24,7 @@ protected:
 
     test::TempDir dir;
     test::ScopedEnv configHome{"XDG_CONFIG_HOME", (dir / "config").string()};
+    test::ScopedEnv systemDirs{"XDG_CONFIG_DIRS", (dir / "no-system-entries").string()};
     XdgLoginItem item{QStringLiteral("/opt/velmora/bin/velmora")};
 };
 
@@ -52,6 +53,61 @@ TEST_F(XdgLoginItemTest, TheStatusIsWhetherTheEntryExists) {
     EXPECT_TRUE(item.isEnabled());
     fs::remove(entry());
     EXPECT_FALSE(item.isEnabled());
+}
+
+// The entry is read as the session's autostart reads it; the toggle shows what it would do.
+TEST_F(XdgLoginItemTest, TheStatusIsWhetherTheSessionWouldStartTheEntry) {
+    struct Case {
+        const char* name;
+        std::string keys; // after the entry's first lines
+        std::string desktop;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"a plain entry", "", "", true},
+        {"hidden", "Hidden=true\n", "", false},
+        {"hidden, with blanks", "Hidden = true\n", "", false},
+        {"not hidden", "Hidden=false\n", "", true},
+        {"a TryExec program that is missing", "TryExec=/nonexistent/velmora\n", "", false},
+        {"a TryExec program on the search path", "TryExec=sh\n", "", true},
+        {"a TryExec program by its path", "TryExec=/bin/sh\n", "", true},
+        {"only in another desktop", "OnlyShowIn=KDE;\n", "GNOME", false},
+        {"only in desktops that include this one", "OnlyShowIn=KDE;GNOME;\n", "X-Foo:GNOME", true},
+        {"not in this desktop", "NotShowIn=GNOME;\n", "X-Foo:GNOME", false},
+        {"not in another desktop", "NotShowIn=KDE\n", "GNOME", true},
+        {"hidden in another group", "[Desktop Action quit]\nHidden=true\n", "", true},
+        {"hidden in a comment", "# Hidden=true\n", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);
+        fs::create_directories(entry().parent_path());
+        std::ofstream(entry()) << "[Desktop Entry]\nType=Application\nExec=velmora\n" << c.keys;
+        EXPECT_EQ(item.isEnabled(), c.enabled);
+    }
+    std::ofstream(entry()) << "Type=Application\nExec=velmora\n"; // no entry group: no entry
+    EXPECT_FALSE(item.isEnabled());
+}
+
+// An entry in the system's folders starts the program too; the user's own entry overrides it,
+// and one marked hidden is how it is turned off.
+TEST_F(XdgLoginItemTest, AnEntryOfTheSystemCountsAndIsHiddenToTurnItOff) {
+    const test::ScopedEnv systemDirs("XDG_CONFIG_DIRS",
+                                     (dir / "etc1").string() + ":" + (dir / "etc2").string());
+    const fs::path systemEntry = dir / "etc2" / "autostart" / "com.user.Velmora.desktop";
+    fs::create_directories(systemEntry.parent_path());
+    std::ofstream(systemEntry) << "[Desktop Entry]\nType=Application\nExec=velmora\n";
+    EXPECT_TRUE(item.isEnabled());
+
+    std::string error;
+    ASSERT_TRUE(item.unregisterItem(error)) << error;
+    EXPECT_FALSE(item.isEnabled());
+    EXPECT_NE(readFile(entry()).find("\nHidden=true\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(systemEntry));
+
+    ASSERT_TRUE(item.registerItem(error)) << error;
+    EXPECT_TRUE(item.isEnabled());
+    EXPECT_EQ(readFile(entry()).find("Hidden"), std::string::npos);
 }
 
 TEST_F(XdgLoginItemTest, ExecQuotesAndEscapesThePath) {
@@ -101,7 +157,8 @@ TEST_F(XdgLoginItemTest, AnEntryThatCannotBeRemovedFailsTheUnregister) {
     std::string error;
     EXPECT_FALSE(item.unregisterItem(error));
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(item.isEnabled());
+    EXPECT_TRUE(fs::exists(entry() / "inside"));
+    EXPECT_FALSE(item.isEnabled()); // a folder is no entry the session would start
 }
 
 TEST_F(XdgLoginItemTest, AnUnknownProgramIsNotRegistered) {

@@ -12,6 +12,7 @@ namespace {
 
 using fakemac::world;
 using platform::mac::DistributedInstanceChannel;
+using Claim = platform::InstanceChannel::Claim;
 
 constexpr const char* openConfig = "com.user.Velmora.OpenConfig";
 
@@ -37,7 +38,7 @@ protected:
 TEST_F(InstanceChannelTest, FirstLaunchFindsNoOtherAndObservesForImmediateDelivery) {
     first = launch();
 
-    EXPECT_FALSE(first->sendToRunningInstance(openConfig));
+    EXPECT_EQ(first->claimOrHandOver(openConfig), Claim::running);
 
     EXPECT_TRUE(world().notifications.empty());
     ASSERT_EQ(world().observers.size(), 1u);
@@ -50,10 +51,10 @@ TEST_F(InstanceChannelTest, FirstLaunchFindsNoOtherAndObservesForImmediateDelive
 
 TEST_F(InstanceChannelTest, SecondLaunchActivatesTheFirstAndPostsForImmediateDelivery) {
     first = launch();
-    ASSERT_FALSE(first->sendToRunningInstance(openConfig));
+    ASSERT_EQ(first->claimOrHandOver(openConfig), Claim::running);
     second = launch();
 
-    EXPECT_TRUE(second->sendToRunningInstance(openConfig));
+    EXPECT_EQ(second->claimOrHandOver(openConfig), Claim::handedOver);
 
     EXPECT_EQ(activations, 1);
     ASSERT_EQ(world().notifications.size(), 1u);
@@ -67,8 +68,8 @@ TEST_F(InstanceChannelTest, SecondLaunchActivatesTheFirstAndPostsForImmediateDel
 
 TEST_F(InstanceChannelTest, RunningInstanceHearsTheMessageOnceListening) {
     first = launch();
-    ASSERT_FALSE(first->sendToRunningInstance(openConfig));
-    ASSERT_TRUE(first->listen([this](const std::string& message) { received.push_back(message); }));
+    ASSERT_EQ(first->claimOrHandOver(openConfig), Claim::running);
+    first->listen([this](const std::string& message) { received.push_back(message); });
 
     fakemac::deliverNotification(openConfig);
 
@@ -78,10 +79,10 @@ TEST_F(InstanceChannelTest, RunningInstanceHearsTheMessageOnceListening) {
 // A launch right after the first one may ask before the first has set itself up.
 TEST_F(InstanceChannelTest, MessageHeardBeforeListeningIsDeliveredOnListening) {
     first = launch();
-    ASSERT_FALSE(first->sendToRunningInstance(openConfig));
+    ASSERT_EQ(first->claimOrHandOver(openConfig), Claim::running);
     fakemac::deliverNotification(openConfig);
 
-    ASSERT_TRUE(first->listen([this](const std::string& message) { received.push_back(message); }));
+    first->listen([this](const std::string& message) { received.push_back(message); });
 
     EXPECT_EQ(received, std::vector<std::string>{openConfig});
     fakemac::deliverNotification(openConfig);
@@ -90,18 +91,18 @@ TEST_F(InstanceChannelTest, MessageHeardBeforeListeningIsDeliveredOnListening) {
 
 TEST_F(InstanceChannelTest, EndedInstanceLetsTheNextLaunchRunAndStopsObserving) {
     first = launch();
-    ASSERT_FALSE(first->sendToRunningInstance(openConfig));
+    ASSERT_EQ(first->claimOrHandOver(openConfig), Claim::running);
     first.reset();
 
     EXPECT_TRUE(world().observers.empty());
     second = launch();
-    EXPECT_FALSE(second->sendToRunningInstance(openConfig));
+    EXPECT_EQ(second->claimOrHandOver(openConfig), Claim::running);
     EXPECT_EQ(activations, 0);
 }
 
 TEST_F(InstanceChannelTest, LockLivesInAFolderPrivateToTheUser) {
     first = launch();
-    ASSERT_FALSE(first->sendToRunningInstance(openConfig));
+    ASSERT_EQ(first->claimOrHandOver(openConfig), Claim::running);
 
     struct stat folder {};
     struct stat file {};
@@ -117,8 +118,8 @@ TEST_F(InstanceChannelTest, LaunchWithoutALockRunsAndStillListens) {
     { std::ofstream(lockFile.parent_path()) << "not a folder"; }
     first = launch();
 
-    EXPECT_FALSE(first->sendToRunningInstance(openConfig));
-    EXPECT_TRUE(first->listen([this](const std::string& message) { received.push_back(message); }));
+    EXPECT_EQ(first->claimOrHandOver(openConfig), Claim::running);
+    first->listen([this](const std::string& message) { received.push_back(message); });
     EXPECT_EQ(world().observers.size(), 1u);
 }
 

@@ -7,8 +7,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace velmora::ui {
 namespace {
@@ -26,7 +29,7 @@ protected:
             AppDelegate::Services{harness.preferences, harness.dispatch, accessibility, alerts,
                                   workspace, *harness.store, *harness.tapManager,
                                   harness.engine->hidUtil(), statusItem},
-            AppDelegate::Hooks{[this] { ++updateChecks; }, nullptr, nullptr});
+            AppDelegate::Hooks{[this] { ++updateChecks; }, nullptr, nullptr, [this] { ++quits; }});
         delegate->applicationDidFinishLaunching();
         harness.settle();
         return *delegate;
@@ -47,6 +50,7 @@ protected:
     test::FakeWorkspace workspace;
     test::FakeStatusItem statusItem;
     int updateChecks = 0;
+    int quits = 0;
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -227,6 +231,71 @@ TEST_F(AppDelegateTest, ReopenOpensTheWindowUnlessOneIsVisibleWithTheIconShown) 
     harness.preferences.setBoolean(AppDelegate::showMenuIconKey, false);
     delegate->applicationShouldHandleReopen(true);
     EXPECT_TRUE(delegate->configWindow()->isVisible());
+}
+
+// With both windows open, the keys the menu shows work from either window as they read.
+TEST_F(AppDelegateTest, TheMenuKeysWorkInEitherWindow) {
+    launch();
+    delegate->openConfiguration();
+    delegate->openDebug();
+    QWidget* config = delegate->configWindow();
+    QWidget* debug = delegate->debugWindow();
+    struct Case {
+        const char* name;
+        QWidget* from;
+        Qt::Key key;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"Ctrl+, in the debugger", debug, Qt::Key_Comma,
+         [&] { return QApplication::activeWindow() == config; }},
+        {"Ctrl+D in the configuration window", config, Qt::Key_D,
+         [&] { return QApplication::activeWindow() == debug; }},
+        {"Ctrl+Q in the configuration window", config, Qt::Key_Q, [&] { return quits == 1; }},
+        {"Ctrl+Q in the debugger", debug, Qt::Key_Q, [&] { return quits == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quits = 0;
+        config->show();
+        debug->show();
+        c.from->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.from));
+        QTest::keyClick(c.from, c.key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(config->isVisible() && debug->isVisible());
+        EXPECT_TRUE(c.done());
+    }
+}
+
+TEST_F(AppDelegateTest, AMinimisedWindowIsBroughtBack) {
+    launch();
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<QWidget*()> window;
+    };
+    const Case cases[] = {
+        {"Settings...", [&] { delegate->openConfiguration(); },
+         [&] { return delegate->configWindow(); }},
+        {"a second launch", [&] { delegate->handleOpenConfigNotification(); },
+         [&] { return delegate->configWindow(); }},
+        {"Key Event Debugger...", [&] { delegate->openDebug(); },
+         [&] { return delegate->debugWindow(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        harness.settle();
+        QWidget* window = c.window();
+        window->showMinimized();
+        ASSERT_TRUE(window->isMinimized());
+        c.open();
+        harness.settle();
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
 }
 
 } // namespace

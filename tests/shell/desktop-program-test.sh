@@ -71,7 +71,7 @@ wait_for tray_host_up || fail "the tray host did not start"
 # A Caps Lock mapping (to Escape), so the HID layer has something to clear at the end.
 "$scripts/mapping-document.py" 1 --ini >"$XDG_CONFIG_HOME/Velmora/com.user.Velmora.ini"
 
-"$velmora" >"$work/first.txt" 2>&1 &
+"$velmora" --simulated >"$work/first.txt" 2>&1 &
 first=$!
 wait_for_line "Event tap started successfully" || fail "no start line"
 wait_for_line "HIDUtil: Remapped Caps Lock → Escape at HID layer" ||
@@ -81,7 +81,7 @@ wait_for status_item_in_tray || fail "the status item did not appear in the tray
 config_window_shown && fail "a window opened at launch"
 
 status=0
-timeout "$deadline" "$velmora" >"$work/second.txt" 2>&1 || status=$?
+timeout "$deadline" "$velmora" --simulated >"$work/second.txt" 2>&1 || status=$?
 [ "$status" -ne 124 ] || fail "the second launch did not exit within $deadline s"
 [ "$status" -eq 0 ] || fail "the second launch exited with $status"
 [ ! -s "$work/second.txt" ] || fail "the second launch printed: $(cat "$work/second.txt")"

@@ -1,29 +1,11 @@
 #include "platform/linux/TrayStatusItem.h"
 
-#include "ui/Palette.h"
-#include "ui/Symbols.h"
+#include "platform/linux/TrayIcon.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 
 namespace velmora::platform {
-namespace {
-
-// Monochrome and marked as a mask, so that a menu bar that tints its icons does so; trays that
-// show icons as they are get it in the palette's text colour.
-QIcon statusIcon(bool running) {
-    const QString name = running ? QStringLiteral("keyboard.fill") : QStringLiteral("keyboard");
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48}) {
-        icon.addPixmap(
-            ui::symbolPixmap(name, ui::SystemColors::primaryLabel(qApp->palette()), size));
-    }
-    icon.setIsMask(true);
-    return icon;
-}
-
-} // namespace
 
 TrayStatusItem::TrayStatusItem() = default;
 
@@ -33,7 +15,7 @@ void TrayStatusItem::show() {
     if (m_icon) {
         return;
     }
-    m_icon = std::make_unique<QSystemTrayIcon>(statusIcon(m_running));
+    m_icon = std::make_unique<QSystemTrayIcon>(trayIcon(m_running));
     m_icon->setToolTip(QStringLiteral("Velmora"));
     QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, m_icon.get(),
                      [this](QSystemTrayIcon::ActivationReason reason) {
@@ -54,7 +36,7 @@ void TrayStatusItem::remove() {
 void TrayStatusItem::setRunningIcon(bool running) {
     m_running = running;
     if (m_icon) {
-        m_icon->setIcon(statusIcon(running));
+        m_icon->setIcon(trayIcon(running));
     }
 }
 

@@ -1,9 +1,13 @@
 #include "platform/linux/XdgLoginItem.h"
 
+#include "platform/linux/DesktopEntry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <optional>
 
 namespace velmora::platform {
 namespace {
@@ -17,6 +21,62 @@ QString configHome() {
         return fromEnvironment;
     }
     return QDir::homePath() + QStringLiteral("/.config");
+}
+
+// The system's configuration folders, most important first; relative ones are invalid.
+QStringList configDirs() {
+    QStringList folders;
+    const QString fromEnvironment = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    for (const QString& folder : fromEnvironment.split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder)) {
+            folders << folder;
+        }
+    }
+    if (folders.isEmpty()) {
+        folders << QStringLiteral("/etc/xdg");
+    }
+    return folders;
+}
+
+// The entry of this name that the session reads: the user's own, else the first one of the
+// system's folders. The user's, even a hidden one, hides those of the system.
+std::optional<QString> entryInForce() {
+    if (QFileInfo::exists(XdgLoginItem::entryPath())) {
+        return XdgLoginItem::entryPath();
+    }
+    for (const QString& folder : configDirs()) {
+        const QString path = folder + QStringLiteral("/autostart/") + entryName;
+        if (QFileInfo::exists(path)) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+bool startsAtLogin(const QString& path) {
+    const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+    return entry && entry->startsAtLogin();
+}
+
+bool writeEntry(const QString& path, const QByteArray& contents, std::string& error) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        error = "Could not create the folder " + folder.toStdString();
+        return false;
+    }
+    // Written to a temporary file and renamed over the entry, so the session never reads a
+    // half-written one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    file.write(contents);
+    if (!file.commit()) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
 }
 
 // The rules for string values, applied after the Exec quoting.
@@ -79,7 +139,8 @@ QByteArray XdgLoginItem::entryContents(const QString& executable) {
 }
 
 bool XdgLoginItem::isEnabled() const {
-    return QFileInfo::exists(entryPath());
+    const std::optional<QString> entry = entryInForce();
+    return entry && startsAtLogin(*entry);
 }
 
 bool XdgLoginItem::registerItem(std::string& error) {
@@ -87,35 +148,20 @@ bool XdgLoginItem::registerItem(std::string& error) {
         error = "The location of the Velmora program is unknown";
         return false;
     }
-    const QString path = entryPath();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        error = "Could not create the folder " + folder.toStdString();
-        return false;
-    }
-    // Written to a temporary file and renamed over the entry, so the session never reads a
-    // half-written one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    file.write(entryContents(QFileInfo(m_executable).absoluteFilePath()));
-    if (!file.commit()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return writeEntry(entryPath(), entryContents(QFileInfo(m_executable).absoluteFilePath()),
+                      error);
 }
 
 bool XdgLoginItem::unregisterItem(std::string& error) {
     QFile file(entryPath());
-    if (!QFileInfo::exists(file.fileName())) {
-        return true;
-    }
-    if (!file.remove()) {
+    if (QFileInfo::exists(file.fileName()) && !file.remove()) {
         error = file.errorString().toStdString();
         return false;
+    }
+    // An entry of the system's would start the program all the same: one of the user's that
+    // hides it is the way the autostart rules give to turn it off.
+    if (isEnabled()) {
+        return writeEntry(entryPath(), entryContents(m_executable) + "Hidden=true\n", error);
     }
     return true;
 }

@@ -8,7 +8,9 @@
 namespace velmora::platform {
 
 // The login item as an XDG autostart entry: the desktop session starts every program that has
-// a desktop entry in "$XDG_CONFIG_HOME/autostart". Enabled exactly while the entry exists.
+// a desktop entry in "$XDG_CONFIG_HOME/autostart" (or in the system's folders). Enabled exactly
+// while the entry in force would start it, as the session reads it (a hidden entry, or one
+// whose TryExec program is missing, does not).
 class XdgLoginItem : public LoginItem {
 public:
     // `executable` is the installed program, written into the entry's Exec line.

@@ -19,12 +19,12 @@ DistributedInstanceChannel::~DistributedInstanceChannel() {
     }
 }
 
-bool DistributedInstanceChannel::sendToRunningInstance(const std::string& message) {
+InstanceChannel::Claim DistributedInstanceChannel::claimOrHandOver(const std::string& message) {
     if (m_lock.acquire() != InstanceLock::State::heldElsewhere) {
         // This is the instance now. It observes at once, so a launch right after this one is
         // heard even before the program has set itself up to listen.
         observe();
-        return false;
+        return Claim::running;
     }
     if (m_activateRunningInstance) {
         m_activateRunningInstance();
@@ -33,19 +33,16 @@ bool DistributedInstanceChannel::sendToRunningInstance(const std::string& messag
     CFNotificationCenterPostNotificationWithOptions(CFNotificationCenterGetDistributedCenter(),
                                                     name.get(), nullptr, nullptr,
                                                     kCFNotificationDeliverImmediately);
-    return true;
+    // A distributed notification has no answer: once posted, it is the running instance's.
+    return Claim::handedOver;
 }
 
-bool DistributedInstanceChannel::listen(std::function<void(const std::string& message)> onMessage) {
-    if (m_lock.acquire() == InstanceLock::State::heldElsewhere) {
-        return false;
-    }
+void DistributedInstanceChannel::listen(std::function<void(const std::string& message)> onMessage) {
     m_onMessage = std::move(onMessage);
     observe();
     for (const std::string& message : std::exchange(m_early, {})) {
         m_onMessage(message);
     }
-    return true;
 }
 
 void DistributedInstanceChannel::observe() {

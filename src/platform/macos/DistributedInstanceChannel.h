@@ -24,8 +24,8 @@ public:
     DistributedInstanceChannel(const DistributedInstanceChannel&) = delete;
     DistributedInstanceChannel& operator=(const DistributedInstanceChannel&) = delete;
 
-    bool sendToRunningInstance(const std::string& message) override;
-    bool listen(std::function<void(const std::string& message)> onMessage) override;
+    Claim claimOrHandOver(const std::string& message) override;
+    void listen(std::function<void(const std::string& message)> onMessage) override;
 
 private:
     static void received(CFNotificationCenterRef center, void* observer, CFNotificationName name,
