@@ -1,44 +1,31 @@
 #include "platform/macos/InstanceLock.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/posix/PrivateFolder.h"
 
 namespace velmora::platform::mac {
 
 InstanceLock::InstanceLock(std::filesystem::path file)
-    : m_file(std::move(file)) {}
-
-InstanceLock::~InstanceLock() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-}
+    : m_lock(std::move(file)) {}
 
 InstanceLock::State InstanceLock::acquire() {
-    if (isHeld()) {
+    if (m_lock.isHeld()) {
         return State::held;
     }
-    // Another launch may be making the folder at this very moment: one that exists will do.
-    const std::filesystem::path folder = m_file.parent_path();
-    std::error_code error;
-    std::filesystem::create_directories(folder.parent_path(), error);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    // Another launch may be making the folder at this very moment: one that exists and is
+    // private to the user will do.
+    if (!makePrivateFolder(m_lock.file().parent_path()).empty()) {
         return State::unavailable;
     }
-    const int fd = ::open(m_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return State::unavailable;
+    std::string error;
+    switch (m_lock.tryTake(error)) {
+    case FileLock::Result::taken:
+        return State::held;
+    case FileLock::Result::heldElsewhere:
+        return State::heldElsewhere;
+    case FileLock::Result::failed:
+        break;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool busy = errno == EWOULDBLOCK;
-        ::close(fd);
-        return busy ? State::heldElsewhere : State::unavailable;
-    }
-    m_fd = fd;
-    return State::held;
+    return State::unavailable;
 }
 
 } // namespace velmora::platform::mac

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/FileLock.h"
+
 #include <filesystem>
 
 namespace velmora::platform::mac {
@@ -12,18 +14,14 @@ public:
     enum class State { held, heldElsewhere, unavailable };
 
     explicit InstanceLock(std::filesystem::path file);
-    ~InstanceLock();
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Takes the lock unless this process holds it already. `unavailable` when the file cannot
     // be made: nobody can be told apart then.
     State acquire();
-    bool isHeld() const { return m_fd >= 0; }
+    bool isHeld() const { return m_lock.isHeld(); }
 
 private:
-    std::filesystem::path m_file;
-    int m_fd = -1;
+    FileLock m_lock;
 };
 
 } // namespace velmora::platform::mac
