@@ -32,8 +32,8 @@ write_mappings() {
   python3 - "$XDG_CONFIG_HOME/Velmora/com.user.Velmora.ini" "$@" <<'PY'
 import json, sys
 mappings = []
-for index, spec in enumerate(sys.argv[2:]):
-    source, target, *rest = spec.split(">")
+for index, entry in enumerate(sys.argv[2:]):
+    source, target, *rest = entry.split(">")
     if source.startswith("sys."):
         source_key = {"system": {"_0": int(source[4:])}}
     else:

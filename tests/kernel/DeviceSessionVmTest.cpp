@@ -57,7 +57,7 @@ public:
         libevdev* device = libevdev_new();
         libevdev_set_name(device, name.c_str());
         libevdev_set_id_bustype(device, BUS_USB);
-        for (const unsigned code : FakeKeyboardSpec::fullKeyboard()) {
+        for (const unsigned code : FakeKeyboardShape::fullKeyboard()) {
             libevdev_enable_event_code(device, EV_KEY, code, nullptr);
         }
         for (const unsigned code : {BTN_LEFT, BTN_RIGHT}) {

@@ -13,22 +13,22 @@ namespace velmora::kerneltest {
 
 namespace {
 
-libevdev* describeDevice(const FakeKeyboardSpec& spec) {
+libevdev* describeDevice(const FakeKeyboardShape& shape) {
     libevdev* device = libevdev_new();
-    libevdev_set_name(device, spec.name.c_str());
+    libevdev_set_name(device, shape.name.c_str());
     libevdev_set_id_bustype(device, BUS_USB);
-    libevdev_set_id_vendor(device, spec.vendor);
-    libevdev_set_id_product(device, spec.product);
+    libevdev_set_id_vendor(device, shape.vendor);
+    libevdev_set_id_product(device, shape.product);
     libevdev_enable_event_type(device, EV_KEY);
-    for (const unsigned code : spec.keys) {
+    for (const unsigned code : shape.keys) {
         libevdev_enable_event_code(device, EV_KEY, code, nullptr);
     }
-    if (spec.leds) {
+    if (shape.leds) {
         for (const unsigned led : {LED_NUML, LED_CAPSL, LED_SCROLLL}) {
             libevdev_enable_event_code(device, EV_LED, led, nullptr);
         }
     }
-    if (spec.autorepeat) {
+    if (shape.autorepeat) {
         libevdev_enable_event_type(device, EV_REP);
     }
     return device;
@@ -36,7 +36,7 @@ libevdev* describeDevice(const FakeKeyboardSpec& spec) {
 
 } // namespace
 
-std::vector<unsigned> FakeKeyboardSpec::fullKeyboard() {
+std::vector<unsigned> FakeKeyboardShape::fullKeyboard() {
     std::vector<unsigned> keys;
     for (unsigned code = KEY_ESC; code <= KEY_MICMUTE; ++code) {
         keys.push_back(code);
@@ -44,9 +44,9 @@ std::vector<unsigned> FakeKeyboardSpec::fullKeyboard() {
     return keys;
 }
 
-std::unique_ptr<FakeKeyboard> FakeKeyboard::create(const FakeKeyboardSpec& spec,
+std::unique_ptr<FakeKeyboard> FakeKeyboard::create(const FakeKeyboardShape& shape,
                                                    std::string& error) {
-    libevdev* device = describeDevice(spec);
+    libevdev* device = describeDevice(shape);
     libevdev_uinput* uinput = nullptr;
     const int created =
         libevdev_uinput_create_from_device(device, LIBEVDEV_UINPUT_OPEN_MANAGED, &uinput);
@@ -63,7 +63,7 @@ std::unique_ptr<FakeKeyboard> FakeKeyboard::create(const FakeKeyboardSpec& spec,
         libevdev_free(device);
         return nullptr;
     }
-    return std::unique_ptr<FakeKeyboard>(new FakeKeyboard(device, uinput, spec.name, node));
+    return std::unique_ptr<FakeKeyboard>(new FakeKeyboard(device, uinput, shape.name, node));
 }
 
 FakeKeyboard::FakeKeyboard(libevdev* device, libevdev_uinput* uinput, std::string name,

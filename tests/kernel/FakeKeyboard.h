@@ -13,7 +13,7 @@ struct libevdev_uinput;
 namespace velmora::kerneltest {
 
 // What the kernel is told about a fake keyboard.
-struct FakeKeyboardSpec {
+struct FakeKeyboardShape {
     std::string name = "Velmora Test Keyboard";
     std::uint16_t vendor = 0x1209; // an arbitrary USB id
     std::uint16_t product = 0x0001;
@@ -32,7 +32,7 @@ struct FakeKeyboardSpec {
 class FakeKeyboard {
 public:
     // Null, with the reason in `error`, when /dev/uinput cannot make the device.
-    static std::unique_ptr<FakeKeyboard> create(const FakeKeyboardSpec& spec, std::string& error);
+    static std::unique_ptr<FakeKeyboard> create(const FakeKeyboardShape& shape, std::string& error);
     ~FakeKeyboard();
     FakeKeyboard(const FakeKeyboard&) = delete;
     FakeKeyboard& operator=(const FakeKeyboard&) = delete;

@@ -61,7 +61,9 @@ protected:
 
     // What the reader thread does when descriptors become readable.
     void readAll() {
-        for (const DeviceHub::Watch& watch : hub.watches()) {
+        std::vector<DeviceHub::Watch> watches;
+        hub.watches(watches);
+        for (const DeviceHub::Watch& watch : watches) {
             hub.read(watch.device);
         }
     }

@@ -139,12 +139,11 @@ HubDevice* DeviceHub::find(std::uint64_t id) {
     return nullptr;
 }
 
-std::vector<DeviceHub::Watch> DeviceHub::watches() const {
-    std::vector<Watch> list;
+void DeviceHub::watches(std::vector<Watch>& into) const {
+    into.clear();
     for (const HubDevice& device : m_devices) {
-        list.push_back({device.input().fd(), device.id()});
+        into.push_back({device.input().fd(), device.id()});
     }
-    return list;
 }
 
 void DeviceHub::read(std::uint64_t id) {

@@ -56,7 +56,8 @@ public:
         int fd;
         std::uint64_t device;
     };
-    std::vector<Watch> watches() const;
+    // Fills `into` with every device to read (its old contents go, its room is kept).
+    void watches(std::vector<Watch>& into) const;
     // Reads what the device has now; a device that went away is dropped.
     void read(std::uint64_t device);
 

@@ -108,11 +108,14 @@ void DeviceReader::run() {
     for (;;) {
         // The HID layer's state comes before the keys: a key typed after a change of the
         // mapping is read with the new mapping.
-        std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}};
+        // Filled afresh each round but kept between rounds: no allocation on the way of a key.
+        std::vector<pollfd>& fds = m_pollFds;
+        std::vector<DeviceHub::Watch>& watches = m_watches;
+        fds.assign({{m_wake[0], POLLIN, 0}});
         for (const int fd : {m_system.changesFd(), m_output.ledRequestFd(), m_hub.hidStateFd()}) {
             fds.push_back({fd, POLLIN, 0}); // poll skips a negative descriptor
         }
-        const std::vector<DeviceHub::Watch> watches = m_hub.watches();
+        m_hub.watches(watches);
         for (const DeviceHub::Watch& watch : watches) {
             fds.push_back({watch.fd, POLLIN, 0});
         }

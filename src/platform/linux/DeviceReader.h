@@ -9,7 +9,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <poll.h>
 #include <thread>
+#include <vector>
 
 namespace velmora::devices {
 
@@ -78,6 +80,8 @@ private:
     Control m_control;
     bool m_live = false; // the reader's own copy, taken when it applies the control
     std::atomic<bool> m_stalled = false;
+    std::vector<pollfd> m_pollFds;           // the reader thread's own
+    std::vector<DeviceHub::Watch> m_watches; // the reader thread's own
     std::thread m_thread;
 };
 
