@@ -27,11 +27,11 @@ constexpr auto patience = 10s;
 
 class DeviceSessionTest : public ::testing::Test {
 protected:
-    void start(std::vector<model::KeyMapping> list, std::chrono::milliseconds bound = 5s) {
+    void start(std::vector<model::KeyMapping> list) {
         preferences.setData(core::MappingStore::userDefaultsKey, model::encodeMappings(list));
         session = std::make_unique<DeviceSession>(
             system, dispatch,
-            DeviceSessionOptions{.hidStateFile = dir / "hid-state.json", .answerBound = bound});
+            DeviceSessionOptions{.hidStateFile = dir / "hid-state.json", .answerBound = 5s});
         engine = std::make_unique<core::Engine>(core::EnginePorts{
             preferences, dispatch, runner, console, *session, test::hidutilStandIn(), clock});
         dispatch.drainAll();
@@ -137,8 +137,9 @@ TEST_F(DeviceSessionTest, EndingTheSessionReleasesEveryKeyThenEveryGrab) {
 }
 
 TEST_F(DeviceSessionTest, AStalledMainThreadLetsKeysPassUntouchedAndTheTapComesBack) {
-    // Long enough for the test thread to answer every key once it runs the main queue again.
-    start(test::mappings({"a -> b"}), 1s);
+    // The keys after the stall must be answered within the session's bound to be remapped
+    // again: the same generous bound as every other case, not a short one to save time.
+    start(test::mappings({"a -> b"}));
     laptop->press(KEY_A); // the main thread does not run
     laptop->release(KEY_A);
     ASSERT_TRUE(waitUntil(framesReach(2)));

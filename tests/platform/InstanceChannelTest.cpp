@@ -100,7 +100,8 @@ protected:
     QtInstanceChannel::Options options(std::vector<fs::path> folders = {}) const {
         QtInstanceChannel::Options result;
         result.folders = folders.empty() ? std::vector<fs::path>{folder()} : std::move(folders);
-        result.handOverLimit = std::chrono::seconds(2);
+        // Only a launch that never gets through waits this long.
+        result.handOverLimit = std::chrono::seconds(20);
         result.serverLimits = {.idleLimit = std::chrono::milliseconds(200), .maxConnections = 4};
         return result;
     }
@@ -299,10 +300,16 @@ TEST_F(InstanceChannelOtherUserTest, AServerOfAnotherUserIsNotHandedTheMessage) 
     const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
     const sockaddr_un address = addressOf(socket().string());
     ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // The launch connects only once the other user listens: else it would only find nobody
+    // answering, however long the child takes to get there.
+    int listening[2];
+    ASSERT_EQ(::pipe(listening), 0);
     const pid_t child = asNobody([&] {
+        ::close(listening[0]);
         if (::listen(server, 4) != 0) { // the kernel records who listens
             return 101;
         }
+        ::close(listening[1]);
         const int peer = ::accept(server, nullptr, nullptr);
         char buffer[256];
         int total = 0;
@@ -312,6 +319,10 @@ TEST_F(InstanceChannelOtherUserTest, AServerOfAnotherUserIsNotHandedTheMessage) 
         return total;
     });
     ::close(server);
+    ::close(listening[1]);
+    char none = 0;
+    ASSERT_EQ(::read(listening[0], &none, 1), 0); // returns once the child listens (or ended)
+    ::close(listening[0]);
 
     QtInstanceChannel channel(options(), console);
     EXPECT_EQ(channel.claimOrHandOver(openConfig), Claim::failed);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -40,11 +41,16 @@ TEST(SerialQueueTest, GoingAwayRunsWhatIsQueuedAndWhatThatQueues) {
     std::vector<int> ran;
     {
         SerialQueue queue;
+        // The first item holds the queue until the second is queued: what the first queues then
+        // comes after it, whichever thread the scheduler runs first.
+        std::latch secondQueued(1);
         queue.async([&] {
+            secondQueued.wait();
             ran.push_back(1);
             queue.async([&] { ran.push_back(3); });
         });
         queue.async([&] { ran.push_back(2); });
+        secondQueued.count_down();
     }
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }

@@ -57,6 +57,7 @@ ends_with() {
 hid_cleared() {
   [ "$(tr -d '[:space:]' <"$VELMORA_HID_STATE")" = "[]" ] || fail "the stand-in still holds a mapping"
 }
+gone() { ! kill -0 "$1" 2>/dev/null; }
 printed() { grep -qxF "$1" "$work/out.txt" || fail "no line: $1"; }
 
 start_case "a closed terminal"
@@ -69,11 +70,15 @@ tail -1 "$work/out.txt" | grep -qxF "HIDUtil: Cleared HID remapping, Caps Lock r
 hid_cleared
 
 start_case "an output without reader"
-"$velmora" > >(head -n 1 >"$work/head.txt") 2>"$work/err.txt" &
+mkfifo "$work/output"
+head -n 1 <"$work/output" >"$work/head.txt" &
+reader=$!
+"$velmora" >"$work/output" 2>"$work/err.txt" &
 pid=$!
 remapped || fail "Caps Lock was not remapped"
-wait_for 20 test -s "$work/head.txt" || fail "nothing reached the reader"
-sleep 0.5 # the reader has gone: head ends after its line
+# head ends after its line: the reader has gone before the program is told to end.
+wait_for 20 gone "$reader" || fail "nothing reached the reader"
+test -s "$work/head.txt" || fail "the reader ended without a line"
 kill -TERM "$pid" || fail "the program had already ended"
 ends_with 0
 hid_cleared

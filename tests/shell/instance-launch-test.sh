@@ -34,24 +34,29 @@ windows_wider_than() { # windows_wider_than MIN_WIDTH [MAX_WIDTH]: how many are 
 config_window_shown() { [ "$(windows_wider_than 100)" -ge 1 ]; }
 running() { kill -0 "$1" 2>/dev/null; }
 
+# The tray host is up before a launch looks for it: its panel is there.
+tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
 trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
-sleep 0.5
+wait_for 20 tray_host_up || fail "the tray host did not start"
 "$scripts/mapping-document.py" 1 --ini >"$XDG_CONFIG_HOME/Velmora/com.user.Velmora.ini"
 
-# 1. Launches at once: each waits at the barrier (a pipe nobody writes to yet), and opening it
-#    for writing releases them all together. The race is not won the same way every time, so
-#    it runs a few rounds.
+# 1. Launches at once: each says it is ready, then waits at the barrier for a byte of its own
+#    from a pipe that this script holds open; once all are ready, the bytes release them
+#    together. A launch that reaches the barrier late still finds its byte there. The race is
+#    not won the same way every time, so it runs a few rounds.
 launch_together() { # launch_together ROUND
-  local round=$1 n survivor="" status icons
+  local round=$1 n survivor="" status icons barrier="$work/barrier$round"
   local pids=()
-  mkfifo "$work/barrier$round"
+  mkfifo "$barrier"
+  exec 3<>"$barrier" # read and write: opening it waits for nobody, and it never ends
   for ((n = 0; n < launches; n++)); do
-    (cat "$work/barrier$round" >/dev/null && exec "$velmora" --simulated) \
-      >"$work/round$round-launch$n.txt" 2>&1 &
+    (exec 3>&-; : >"$work/ready$round-$n"; IFS= read -r -n 1 byte <"$barrier" &&
+      exec "$velmora" --simulated) >"$work/round$round-launch$n.txt" 2>&1 &
     pids+=($!)
   done
-  sleep 0.3
-  : >"$work/barrier$round"
+  all_ready() { [ "$(find "$work" -maxdepth 1 -name "ready$round-*" | wc -l)" -eq "$launches" ]; }
+  wait_for 30 all_ready || fail "round $round: the launches did not reach the barrier"
+  printf '%*s' "$launches" '' | tr ' ' x >&3
   one_survivor() {
     local count=0
     for ((n = 0; n < launches; n++)); do running "${pids[$n]}" && count=$((count + 1)); done
@@ -80,6 +85,7 @@ launch_together() { # launch_together ROUND
   wait "${pids[$survivor]}" || fail "round $round: the instance exited with $? after SIGTERM"
   [ "$(grep -c "^Event tap started successfully$" "$out")" -eq 1 ] ||
     fail "round $round: interception started more than once"
+  exec 3>&-
 }
 for round in 1 2 3; do launch_together "$round"; done
 

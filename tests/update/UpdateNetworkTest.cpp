@@ -277,11 +277,18 @@ TEST_F(UpdateNetwork, ClientGivesUpOnASilentServer) {
         QStringLiteral("https://127.0.0.1:%1/version.json").arg(silent.serverPort());
     m_server->answer(HttpsTestServer::Reply{302, {}, silentURL.toUtf8()});
 
-    platform::QtHttpClient client(std::chrono::milliseconds(300));
-    client.addCertificateAuthority(s_certificates->authority);
-    for (const QString& url : {silentURL, m_server->url()}) { // directly, and by a redirect
-        SCOPED_TRACE(url.toStdString());
-        EXPECT_FALSE(fetch(client, url));
+    // The time limit covers the whole request, redirect included: by a redirect it leaves the
+    // first server ample time to answer, so that the silent one is reached on a slow machine too.
+    struct Case {
+        QString url;
+        std::chrono::milliseconds limit;
+    };
+    for (const Case& c : {Case{silentURL, std::chrono::milliseconds(300)},
+                          Case{m_server->url(), std::chrono::milliseconds(2000)}}) {
+        SCOPED_TRACE(c.url.toStdString());
+        platform::QtHttpClient client(c.limit);
+        client.addCertificateAuthority(s_certificates->authority);
+        EXPECT_FALSE(fetch(client, c.url));
     }
     EXPECT_EQ(m_server->requests().size(), 1);
 }
