@@ -57,7 +57,7 @@ ends_with() {
 hid_cleared() {
   [ "$(tr -d '[:space:]' <"$VELMORA_HID_STATE")" = "[]" ] || fail "the stand-in still holds a mapping"
 }
-gone() { ! kill -0 "$1" 2>/dev/null; }
+reader_gone() { ! kill -0 "$reader" 2>/dev/null; }
 printed() { grep -qxF "$1" "$work/out.txt" || fail "no line: $1"; }
 
 start_case "a closed terminal"
@@ -77,7 +77,7 @@ reader=$!
 pid=$!
 remapped || fail "Caps Lock was not remapped"
 # head ends after its line: the reader has gone before the program is told to end.
-wait_for 20 gone "$reader" || fail "nothing reached the reader"
+wait_for 20 reader_gone || fail "nothing reached the reader"
 test -s "$work/head.txt" || fail "the reader ended without a line"
 kill -TERM "$pid" || fail "the program had already ended"
 ends_with 0
