@@ -26,10 +26,11 @@ tools=(
 )
 # The tools the desktop program's tests and the kernel tests look for, read from their CMake lists
 # so that a tool added there is checked here too.
+# (Both name each tool as TOOL:PACKAGE.)
 mapfile -t -O ${#tools[@]} tools < <(
-  sed -n 's/^set(velmora_desktop_test_tools \(.*\))$/\1/p' tests/shell/CMakeLists.txt | tr ' ' '\n'
-  sed -n '/foreach(entry qemu-system/,/)$/p' cmake/VelmoraKernelTests.cmake |
-    grep -oE '[a-z0-9_.+-]+:[a-z0-9.+-]+' | cut -d: -f1)
+  { sed -n '/^set(velmora_desktop_test_tools/,/)$/p' tests/shell/CMakeLists.txt
+    sed -n '/foreach(entry qemu-system/,/)$/p' cmake/VelmoraKernelTests.cmake; } |
+    grep -oE '[A-Za-z0-9_.+-]+:[a-z0-9.+-]+' | cut -d: -f1)
 files=(
   /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf

@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QString::fromUtf8(velmora::build::shortVersion.data(),
                                                           velmora::build::shortVersion.size()));
+    // The desktop entry of the installed program, by which a Linux desktop shows Velmora's
+    // windows with its name and icon.
+    QApplication::setDesktopFileName(QString::fromUtf8(velmora::build::bundleIdentifier.data(),
+                                                       velmora::build::bundleIdentifier.size()));
     // Closing a window never ends the program: it lives in the menu bar.
     QApplication::setQuitOnLastWindowClosed(false);
 
