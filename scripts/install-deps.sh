@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Installs what Velmora needs to build, run and test, from Debian's packages only, then the udev
-# rule that lets the device session read the keyboards and write /dev/uinput
+# Installs what Velmora needs to build, run, test and package, from Debian's packages only, then
+# the udev rule that lets the device session read the keyboards and write /dev/uinput
 # (scripts/install-udev-rule.sh, which tells what it grants; where there is no udev it says so).
 #
-#   scripts/install-deps.sh [--no-udev-rule]   the flag leaves the rule out
+#   scripts/install-deps.sh [--no-udev-rule] [--screenshots]
+#   scripts/install-deps.sh --list [--screenshots]
+#
+# --no-udev-rule leaves the rule out; --screenshots adds what scripts/screenshots.sh needs (a
+# window manager, the dark theme, ImageMagick); --list prints the packages, one a line, and
+# installs nothing (scripts/check-deps.sh compares the machine with it).
 set -euo pipefail
 
+usage="usage: scripts/install-deps.sh [--no-udev-rule] [--screenshots] | --list [--screenshots]"
 udev_rule=yes
+screenshots=no
+list_only=no
 for argument in "$@"; do
   case $argument in
     --no-udev-rule) udev_rule=no ;;
-    *) echo "usage: scripts/install-deps.sh [--no-udev-rule]" >&2; exit 2 ;;
+    --screenshots) screenshots=yes ;;
+    --list) list_only=yes ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 
@@ -26,12 +36,18 @@ packages=(
   clang libclang-rt-14-dev
   # The performance and memory report: peak memory of a run, and the report's formatter.
   time python3
-  fonts-dejavu-core
+  # Fonts the widget tests draw with: text, and the colour pictures of the media keycaps.
+  fonts-dejavu-core fonts-noto-color-emoji
   # The device session reads keyboards and writes uinput through libevdev. Tests on a real kernel:
   # a VM (qemu, TCG) booting Debian's kernel package from an initramfs of busybox and static test
   # programs (linked with libevdev's static library).
   qemu-system-x86 busybox-static cpio kmod xz-utils libevdev-dev
+  # The Debian package (CPack, with dpkg-shlibdeps for its dependencies) and its checks.
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream
 )
+if [ "$screenshots" = yes ]; then
+  packages+=(openbox adwaita-qt6 imagemagick)
+fi
 
 run_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -53,6 +69,10 @@ install_packages() {
     "${missing[@]}"
 }
 
+if [ "$list_only" = yes ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 install_packages
 if [ "$udev_rule" = yes ]; then
   "$(dirname "$0")/install-udev-rule.sh"

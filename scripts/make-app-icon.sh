@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders resources/macos/Velmora.svg into the application icon resources/macos/Velmora.icns
-# (PNG images at the sizes the icon format names). Needs rsvg-convert (Debian: librsvg2-bin).
-# The .icns is kept in the repository, so a build needs neither tool.
+# (PNG images at the sizes the icon format names) and into the Linux desktop's icons,
+# packaging/linux/icons/SIZE.png (the hicolor theme's usual sizes). Needs rsvg-convert (Debian:
+# librsvg2-bin). The results are kept in the repository, so a build needs neither tool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -21,3 +22,8 @@ body = b"".join(kind.encode() + struct.pack(">I", 8 + len(png)) + png
 target.write_bytes(b"icns" + struct.pack(">I", 8 + len(body)) + body)
 PY
 echo "wrote resources/macos/Velmora.icns"
+mkdir -p packaging/linux/icons
+for size in 16 22 24 32 48 64 128 256 512; do
+  rsvg-convert -w "$size" -h "$size" resources/macos/Velmora.svg -o "packaging/linux/icons/$size.png"
+done
+echo "wrote packaging/linux/icons"

@@ -6,8 +6,8 @@
 #
 #   scripts/screenshots.sh [BIN_DIR]      default: build/default/bin
 #
-# Needs a build (cmake --preset default && cmake --build --preset default) and, beyond
-# scripts/install-deps.sh: apt-get install openbox adwaita-qt6 imagemagick fonts-noto-color-emoji
+# Needs a build (cmake --preset default && cmake --build --preset default) and the tools that
+# scripts/install-deps.sh --screenshots installs: openbox, adwaita-qt6 and imagemagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$(readlink -f "${1:-build/default/bin}")

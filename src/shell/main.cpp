@@ -2,34 +2,60 @@
 #include "BuildConfig.h"
 #include "platform/Adapters.h"
 #include "shell/AppDelegate.h"
+#include "shell/CommandLine.h"
 #include "shell/Composition.h"
 
 #include <QApplication>
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-velmora::platform::LaunchOptions launchOptions(int argc, char** argv) {
+constexpr int usageErrorStatus = 2;
+
+velmora::platform::LaunchOptions launchOptions(const velmora::ui::CommandLine& commandLine) {
     velmora::platform::LaunchOptions options;
     const char* session = std::getenv("VELMORA_SESSION");
-    options.simulatedSession = session != nullptr && std::strcmp(session, "simulated") == 0;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--simulated") == 0) {
-            options.simulatedSession = true;
-        }
-    }
+    options.simulatedSession = commandLine.simulatedSession ||
+                               (session != nullptr && std::strcmp(session, "simulated") == 0);
     return options;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Read before the GUI application exists, which needs a display: --help and --version
+    // answer on a terminal without one.
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const velmora::ui::CommandLine commandLine = velmora::ui::parseCommandLine(arguments);
+    switch (commandLine.action) {
+    case velmora::ui::CommandLine::Action::help:
+        std::cout << velmora::ui::usageText();
+        return 0;
+    case velmora::ui::CommandLine::Action::version:
+        std::cout << velmora::ui::versionText(velmora::build::shortVersion,
+                                              velmora::build::buildNumber)
+                  << '\n';
+        return 0;
+    case velmora::ui::CommandLine::Action::usageError:
+        std::cerr << "velmora: " << commandLine.error << "\n\n" << velmora::ui::usageText();
+        return usageErrorStatus;
+    case velmora::ui::CommandLine::Action::run:
+        break;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QString::fromUtf8(velmora::build::shortVersion.data(),
                                                           velmora::build::shortVersion.size()));
+    // The desktop entry of the installed program, by which a Linux desktop shows Velmora's
+    // windows with its name and icon.
+    QApplication::setDesktopFileName(QString::fromUtf8(velmora::build::bundleIdentifier.data(),
+                                                       velmora::build::bundleIdentifier.size()));
     // Closing a window never ends the program: it lives in the menu bar.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -45,7 +71,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const auto adapters = velmora::platform::makeAdapters(launchOptions(argc, argv));
+    const auto adapters = velmora::platform::makeAdapters(launchOptions(commandLine));
     velmora::ui::Composition composition(adapters->ports(), *channel);
     composition.launch();
     return QApplication::exec();

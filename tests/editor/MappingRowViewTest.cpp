@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEnterEvent>
+#include <QFontDatabase>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainterPath>
@@ -12,6 +13,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace velmora::ui {
 namespace {
@@ -32,6 +35,16 @@ QWidget* group(const MappingRowView& row, const char* name) {
 
 RemapBadgeView* badge(const MappingRowView& row) {
     return row.findChild<RemapBadgeView*>();
+}
+
+// The media keycaps' pictures come from the system's colour emoji font; without one they fall
+// back to a monochrome glyph, and the test says which package is missing rather than counting
+// pixels.
+bool hasEmojiFont() {
+    const QStringList families = QFontDatabase::families();
+    return std::any_of(families.begin(), families.end(), [](const QString& family) {
+        return family.contains(QStringLiteral("Emoji"), Qt::CaseInsensitive);
+    });
 }
 
 QLabel* blockLabel(const MappingRowView& row) {
@@ -109,6 +122,8 @@ TEST(MappingRowViewTest, SymbolGlyphsAreScaledToTheKeycap) {
 
 // Media keys show as colour emoji; sizing the symbol glyphs must leave them drawn.
 TEST(MappingRowViewTest, MediaKeycapsShowTheirPictures) {
+    ASSERT_TRUE(hasEmojiFont()) << "this machine has no colour emoji font: install Debian's "
+                                   "fonts-noto-color-emoji (scripts/install-deps.sh does)";
     for (const char* glyph : {"⏯", "⏭", "⏯"}) {
         SCOPED_TRACE(glyph);
         KeycapView keycap(QString::fromUtf8(glyph), true);

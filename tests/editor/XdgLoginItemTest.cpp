@@ -1,6 +1,7 @@
 #include "platform/linux/XdgLoginItem.h"
 
 #include "TempDir.h"
+#include "platform/linux/DesktopEntry.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -126,6 +127,84 @@ TEST_F(XdgLoginItemTest, ExecQuotesAndEscapesThePath) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(XdgLoginItem::execArgument(c.program), c.exec) << c.program.toStdString();
+    }
+}
+
+// An entry of an older install (or a build tree since removed) is written anew for the program
+// that runs now; an entry whose program is there, or one turned off, stays as it is.
+TEST_F(XdgLoginItemTest, AnEntryWhoseProgramIsGoneIsCorrectedAtStart) {
+    const fs::path program = dir / "bin" / "velmora";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+    XdgLoginItem running{QString::fromStdString(program.string())};
+    struct Case {
+        const char* name;
+        std::string contents;
+        bool corrected;
+    };
+    const std::string entryStart = "[Desktop Entry]\nType=Application\nName=Velmora\n";
+    const Case cases[] = {
+        {"a program that is gone", entryStart + "Exec=\"/usr/local/bin/velmora-old\"\n", true},
+        {"gone, unquoted, with arguments", entryStart + "Exec=/nonexistent/velmora --x\n", true},
+        {"gone, a bare name not on the path", entryStart + "Exec=velmora-nonexistent\n", true},
+        {"no Exec at all", entryStart, true},
+        {"a program that is there", entryStart + "Exec=\"/bin/sh\"\n", false},
+        {"there, unquoted, with arguments", entryStart + "Exec=/bin/sh -c true\n", false},
+        {"there, by a bare name", entryStart + "Exec=sh\n", false},
+        {"this very program", entryStart + "Exec=\"" + program.string() + "\"\n", false},
+        {"turned off", entryStart + "Exec=/nonexistent/velmora\nHidden=true\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(entry().parent_path());
+        std::ofstream(entry()) << c.contents;
+        std::string error;
+        ASSERT_TRUE(running.correctStaleEntry(error)) << error;
+        const std::string expected =
+            c.corrected ? XdgLoginItem::entryContents(QString::fromStdString(program.string()))
+                              .toStdString()
+                        : c.contents;
+        EXPECT_EQ(readFile(entry()), expected);
+    }
+
+    // No entry: nothing is written, launching at login stays off.
+    fs::remove(entry());
+    std::string error;
+    ASSERT_TRUE(running.correctStaleEntry(error)) << error;
+    EXPECT_FALSE(fs::exists(entry()));
+}
+
+TEST_F(XdgLoginItemTest, TheExecProgramIsReadAsALauncherReadsIt) {
+    struct Case {
+        std::string exec;
+        QString program;
+    };
+    const Case cases[] = {
+        {R"("/usr/bin/velmora")", "/usr/bin/velmora"},
+        {R"("/home/me/My Apps/velmora" --simulated)", "/home/me/My Apps/velmora"},
+        {R"(/usr/bin/velmora --simulated)", "/usr/bin/velmora"},
+        {R"(  velmora)", "velmora"},
+        // As written in the file: the quoting's backslashes doubled by the string escapes.
+        {R"("/opt/\\$HOME/a\\`b")", "/opt/$HOME/a`b"},
+        {R"("/opt/say \\"hi\\"/v")", R"(/opt/say "hi"/v)"},
+        {R"("/opt/back\\\\slash")", R"(/opt/back\slash)"},
+        {R"("/opt/100%%/v")", "/opt/100%/v"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exec);
+        const auto parsed = DesktopEntry::parse(
+            QByteArray::fromStdString("[Desktop Entry]\nExec=" + c.exec + "\n"));
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->execProgram(), c.program);
+    }
+    // What the entry writes is what a launcher reads back.
+    for (const QString& program :
+         {QStringLiteral("/opt/a b/$x`\"\\%/v"), QStringLiteral("/usr/bin/velmora")}) {
+        const auto written = DesktopEntry::parse(XdgLoginItem::entryContents(program));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->execProgram(), program);
     }
 }
 

@@ -92,7 +92,7 @@ TEST_F(SimulatorCommandTest, HelpPrintsTheUsageAndRunsNothing) {
     };
     const std::string options[] = {"--mappings FILE", "--caps-remapped", "--caps-direct",
                                    "--hidutil PATH",  "--debugger",      "--debugger-raw",
-                                   "--devices",       "--help"};
+                                   "--devices",       "--help",          "--version"};
     for (const auto& arguments : asks) {
         const std::string command = ::testing::PrintToString(arguments);
         const std::string output = runWithStatus(arguments, "2>/dev/null").output;

@@ -44,7 +44,9 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_TRUE(s_certificates) << "openssl could not make the test certificates";
+        ASSERT_TRUE(s_certificates)
+            << "openssl could not make the test certificates: is Debian's openssl "
+               "package installed? (scripts/install-deps.sh installs it)";
         m_server = std::make_unique<HttpsTestServer>(*s_certificates);
         ASSERT_TRUE(m_server->listen());
         m_client.addCertificateAuthority(s_certificates->authority);

@@ -22,7 +22,7 @@ constexpr std::string_view usage =
     R"(usage: velmora-sim [--mappings FILE] [--caps-remapped] [--caps-direct] [--hidutil PATH]
                    [--debugger | --debugger-raw] SCRIPT...
        velmora-sim --devices [--mappings FILE] [--caps-remapped] [--caps-direct] [--hidutil PATH]
-       velmora-sim --help
+       velmora-sim --help | --version
 
 Runs Velmora's interception engine on the simulated keyboard session and prints each event
 that reaches the applications as "app: TYPE KEY FLAGS".
@@ -42,6 +42,7 @@ Escape end interception from the keyboard.
   --debugger-raw    the same with the noise filter off
   --devices         the machine's keyboards instead of a script (no debugger)
   --help, -h        print this and exit
+  --version         print the version and exit
 
 SCRIPT tokens: d:KEY press, u:KEY release, r:KEY autorepeat, t:KEY press and release,
 n:flags an empty flags-changed event, n:N a system-defined event of subtype N. KEY is a key
@@ -53,6 +54,13 @@ constexpr int usageError = 2;
 
 int fail(const std::string& message) {
     std::cerr << "velmora-sim: " << message << '\n';
+    return usageError;
+}
+
+// An option the program does not know: the message and the whole usage, as a command line's
+// reader expects.
+int failWithUsage(const std::string& message) {
+    std::cerr << "velmora-sim: " << message << "\n\n" << usage;
     return usageError;
 }
 
@@ -79,6 +87,11 @@ int main(int argc, char** argv) {
             std::cout << usage;
             return 0;
         }
+        if (argument == "--version") {
+            std::cout << "velmora-sim " << velmora::build::shortVersion << " (build "
+                      << velmora::build::buildNumber << ")\n";
+            return 0;
+        }
         if (argument == "--mappings" || argument == "--hidutil") {
             if (i + 1 >= argc) {
                 return fail(argument + " needs a value");
@@ -102,7 +115,7 @@ int main(int argc, char** argv) {
             options.runsDebugger = true;
             options.debuggerFiltersNoise = argument == "--debugger";
         } else if (argument.starts_with("--")) {
-            return fail("unknown option '" + argument + "'");
+            return failWithUsage("unknown option '" + argument + "'");
         } else if (const auto step = velmora::simtool::parseScriptToken(argument)) {
             script.push_back(*step);
         } else {

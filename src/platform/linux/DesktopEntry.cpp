@@ -37,6 +37,9 @@ QString unescape(const QString& raw) {
 }
 
 bool programExists(const QString& program) {
+    if (program.isEmpty()) {
+        return false;
+    }
     if (QFileInfo(program).isAbsolute()) {
         const QFileInfo file(program);
         return file.isFile() && file.isExecutable();
@@ -55,6 +58,30 @@ bool anyOf(const QStringList& desktops, const QStringList& listed) {
         }
     }
     return false;
+}
+
+// The first argument of an Exec value (its string escapes already undone), as the desktop entry
+// format quotes it: in double quotes, where '"', '`', '$' and '\\' take a backslash, or up to
+// the first blank.
+QString firstExecArgument(const QString& exec) {
+    QString argument;
+    qsizetype i = 0;
+    while (i < exec.size() && exec[i] == u' ') {
+        ++i;
+    }
+    if (i < exec.size() && exec[i] == u'"') {
+        for (++i; i < exec.size() && exec[i] != u'"'; ++i) {
+            if (exec[i] == u'\\' && i + 1 < exec.size()) {
+                ++i;
+            }
+            argument += exec[i];
+        }
+    } else {
+        for (; i < exec.size() && exec[i] != u' ' && exec[i] != u'\t'; ++i) {
+            argument += exec[i];
+        }
+    }
+    return argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
 }
 
 } // namespace
@@ -117,6 +144,14 @@ QStringList DesktopEntry::list(const QString& key) const {
         items << unescape(item);
     }
     return items;
+}
+
+QString DesktopEntry::execProgram() const {
+    return firstExecArgument(value(QStringLiteral("Exec")));
+}
+
+bool DesktopEntry::execProgramExists() const {
+    return programExists(execProgram());
 }
 
 bool DesktopEntry::startsAtLogin() const {

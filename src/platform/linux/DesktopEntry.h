@@ -25,6 +25,12 @@ public:
     // A list value: items separated by ';', the last one optionally ended by it too.
     QStringList list(const QString& key) const;
 
+    // The program of the Exec line as a launcher reads it: the first argument, its quotes and
+    // escapes undone ("%%" is a plain '%'); empty when there is none.
+    QString execProgram() const;
+    // Whether that program is there: an executable file by its path, a bare name on $PATH.
+    bool execProgramExists() const;
+
     // Whether the session starts this entry at login, as the autostart rules decide: not when
     // it is hidden, when its TryExec program is not there, or when the current desktop
     // ($XDG_CURRENT_DESKTOP) is not among its OnlyShowIn or is among its NotShowIn.

@@ -98,7 +98,13 @@ public:
         : m_preferences(preferencesFile(), m_console)
         , m_keyboard(makeKeyboardSession(options, m_dispatch))
         , m_loginItem(QCoreApplication::applicationFilePath())
-        , m_termination(m_dispatch) {}
+        , m_termination(m_dispatch) {
+        // An autostart entry left by an older install would start a program that is gone.
+        std::string error;
+        if (!m_loginItem.correctStaleEntry(error)) {
+            m_console.line("Launch at login: could not correct the autostart entry: " + error);
+        }
+    }
 
     Ports ports() override {
         return {.console = m_console,

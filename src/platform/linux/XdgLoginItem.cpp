@@ -166,4 +166,14 @@ bool XdgLoginItem::unregisterItem(std::string& error) {
     return true;
 }
 
+bool XdgLoginItem::correctStaleEntry(std::string& error) {
+    const std::optional<DesktopEntry> entry = DesktopEntry::read(entryPath());
+    if (!entry || entry->boolean(QStringLiteral("Hidden")) || m_executable.isEmpty() ||
+        entry->execProgramExists()) {
+        return true;
+    }
+    return writeEntry(entryPath(), entryContents(QFileInfo(m_executable).absoluteFilePath()),
+                      error);
+}
+
 } // namespace velmora::platform

@@ -20,6 +20,12 @@ public:
     bool registerItem(std::string& error) override;
     bool unregisterItem(std::string& error) override;
 
+    // The user's entry, when it starts a program that is no longer there (an older install, a
+    // build tree since removed), is written anew for this program, so launching at login keeps
+    // working after a move or an upgrade. Run at start; an entry turned off (hidden) or one
+    // whose program is still there is left alone. False when the entry could not be rewritten.
+    bool correctStaleEntry(std::string& error);
+
     // Looked up at each call, so the entry follows the environment the session gives us:
     // $XDG_CONFIG_HOME (when set to an absolute path), else ~/.config.
     static QString entryPath();
