@@ -23,10 +23,16 @@ public:
     virtual void setBoolean(std::string_view key, bool value) = 0;
     virtual void setNumber(std::string_view key, double value) = 0;
 
+    // The key's value as bytes whatever its type, or none when the key holds nothing that has
+    // a byte form: what a copy keeps of a value that `data` cannot read.
+    virtual std::optional<std::string> storedForm(std::string_view key) const = 0;
+
     // The keys that hold a value, of any type, in no particular order.
     virtual std::vector<std::string> keys() const = 0;
     // Removes the key and its value (a missing key is no error); notifies like a write.
     virtual void remove(std::string_view key) = 0;
+    // Removes all these keys at once, in one write; notifies once.
+    virtual void removeAll(const std::vector<std::string>& keys) = 0;
 
     [[nodiscard]] Subscription observe(ChangeSignal::Observer observer) {
         return m_changed.subscribe(std::move(observer));

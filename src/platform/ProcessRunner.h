@@ -13,11 +13,16 @@ struct ProcessOutput {
     // It was still running at the time limit and was killed; `output` holds what it printed
     // until then.
     bool timedOut = false;
+    // It printed more than the runner keeps and was killed there; `output` holds the first part.
+    bool outputCut = false;
 };
 
 // Starts a program directly (never through a shell) with an argument vector, waits for it to
-// exit and collects what it printed. A run never outlasts `timeLimit`: past it the program (and
-// whatever it started) is killed, so no caller waits for ever. Safe to call from any thread.
+// exit and collects what it printed. The program is named by an absolute path: a relative one
+// would run whatever lies under that name in the current folder, so it is a launch failure. A
+// run never outlasts `timeLimit`, nor prints more than the runner keeps: past either the
+// program (and whatever it started) is killed, so no caller waits or grows for ever. Safe to
+// call from any thread.
 class ProcessRunner {
 public:
     virtual ~ProcessRunner() = default;

@@ -93,6 +93,13 @@ std::string HIDUtil::runHidutil(const std::vector<std::string>& arguments) const
         m_console.line("HIDUtil: Failed to run hidutil: " + result.launchError);
         return "error: " + result.launchError;
     }
+    if (result.outputCut) {
+        const std::string reason = "hidutil printed more than " +
+                                   std::to_string(result.output.size() / 1024) +
+                                   " KB and was stopped";
+        m_console.line("HIDUtil: " + reason);
+        return "error: " + reason;
+    }
     if (result.timedOut) {
         const std::string reason = "hidutil did not finish within " + durationText(m_timeLimit);
         m_console.line("HIDUtil: " + reason);

@@ -1,9 +1,11 @@
 #include "store/MappingBackups.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace velmora::core {
@@ -30,35 +32,62 @@ std::string MappingBackups::keyFor(double secondsSince1970) {
     return std::string(keyPrefix) + stamp;
 }
 
-// Two backups within one second get "-2", "-3" and so on, which still sort after the first.
-std::string MappingBackups::unusedKey() const {
-    const std::string base = keyFor(m_clock.now());
-    const std::vector<std::string> taken = m_preferences.keys();
-    std::string key = base;
-    for (int n = 2; std::find(taken.begin(), taken.end(), key) != taken.end(); ++n) {
-        key = base + "-" + std::to_string(n);
+namespace {
+
+// The time and the number of a backup's key: "20261218T194317Z-3" is ("20261218T194317Z", 3);
+// the first backup of a time has no number and counts as 1.
+std::pair<std::string_view, unsigned long long> keyOrder(std::string_view key) {
+    key.remove_prefix(std::min(key.size(), MappingBackups::keyPrefix.size()));
+    const std::size_t dash = key.find('-');
+    if (dash == std::string_view::npos) {
+        return {key, 1};
     }
-    return key;
+    unsigned long long number = 0;
+    const std::string_view digits = key.substr(dash + 1);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return {key.substr(0, dash),
+            error == std::errc() && end == digits.data() + digits.size() ? number : 0};
 }
 
-void MappingBackups::removeOldest() {
+} // namespace
+
+bool MappingBackups::keptBefore(std::string_view a, std::string_view b) {
+    return keyOrder(a) < keyOrder(b);
+}
+
+std::string MappingBackups::nextKey(const std::vector<std::string>& backups) const {
+    const std::string now = keyFor(m_clock.now());
+    const auto newest = std::max_element(
+        backups.begin(), backups.end(),
+        [](const std::string& a, const std::string& b) { return keptBefore(a, b); });
+    if (newest == backups.end() || keptBefore(*newest, now)) {
+        return now;
+    }
+    const auto [time, number] = keyOrder(*newest);
+    return std::string(keyPrefix) + std::string(time) + "-" + std::to_string(number + 1);
+}
+
+void MappingBackups::removeOldest(std::vector<std::string> backups) {
+    // `backups` holds the others: with the one just kept, at most maximumBackups remain.
+    if (backups.size() < maximumBackups) {
+        return;
+    }
+    std::sort(backups.begin(), backups.end(),
+              [](const std::string& a, const std::string& b) { return keptBefore(a, b); });
+    backups.resize(backups.size() - (maximumBackups - 1));
+    m_preferences.removeAll(backups);
+}
+
+std::string MappingBackups::keep(std::string_view document) {
     std::vector<std::string> backups;
     for (std::string& key : m_preferences.keys()) {
         if (key.starts_with(keyPrefix)) {
             backups.push_back(std::move(key));
         }
     }
-    std::sort(backups.begin(), backups.end());
-    while (backups.size() > maximumBackups) {
-        m_preferences.remove(backups.front());
-        backups.erase(backups.begin());
-    }
-}
-
-std::string MappingBackups::keep(std::string_view document) {
-    std::string key = unusedKey();
+    std::string key = nextKey(backups);
     m_preferences.setData(key, document);
-    removeOldest();
+    removeOldest(std::move(backups));
     return key;
 }
 

@@ -122,6 +122,13 @@ void MappingStore::rebuildIndex() {
 void MappingStore::loadMappings() {
     const auto stored = m_preferences.data(userDefaultsKey);
     if (!stored) {
+        // A value that is there but no data value is the user's list all the same, in a form
+        // this version cannot read: kept like any document that does not decode.
+        if (auto other = m_preferences.storedForm(userDefaultsKey)) {
+            m_console.line("Failed to decode mappings: typeMismatch: Expected to decode data but "
+                           "found a value of another type instead.");
+            m_unreadableDocument = std::move(*other);
+        }
         setMappings({});
         return;
     }

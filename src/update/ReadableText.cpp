@@ -33,7 +33,37 @@ std::size_t cutPosition(std::string_view text, std::size_t maxCharacters, std::s
     return std::string_view::npos;
 }
 
+// The UTF-8 of each direction control; all are two or three bytes long.
+constexpr std::string_view bidiControls[] = {
+    "\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066",
+    "\u2067", "\u2068", "\u2069", "\u200E", "\u200F", "\u061C",
+};
+
+std::size_t bidiControlLength(std::string_view text) {
+    for (const std::string_view control : bidiControls) {
+        if (text.starts_with(control)) {
+            return control.size();
+        }
+    }
+    return 0;
+}
+
 } // namespace
+
+std::string withoutBidiControls(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t control = bidiControlLength(text);
+        if (control > 0) {
+            text.remove_prefix(control);
+        } else {
+            kept += text.front();
+            text.remove_prefix(1);
+        }
+    }
+    return kept;
+}
 
 std::string readableExcerpt(std::string_view text, std::size_t maxCharacters,
                             std::size_t maxLines) {

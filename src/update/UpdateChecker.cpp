@@ -109,10 +109,13 @@ void UpdateChecker::showUpdateAlert(const VersionInfo& info) {
     platform::Alert alert;
     alert.messageText = "Update Available";
     // Both texts come from the server: cut to what an alert can show, so a huge document
-    // neither pushes the buttons off screen nor keeps the main thread busy laying it out.
-    alert.informativeText = "Velmora " + readableExcerpt(info.version, versionCharacterLimit, 1) +
-                            " is available.\n\n" +
-                            readableExcerpt(info.releaseNotes, notesCharacterLimit, notesLineLimit);
+    // neither pushes the buttons off screen nor keeps the main thread busy laying it out, and
+    // without direction controls, which could make the alert read otherwise than it says.
+    alert.informativeText =
+        "Velmora " + readableExcerpt(withoutBidiControls(info.version), versionCharacterLimit, 1) +
+        " is available.\n\n" +
+        readableExcerpt(withoutBidiControls(info.releaseNotes), notesCharacterLimit,
+                        notesLineLimit);
     alert.style = platform::Alert::Style::informational;
     alert.buttons = {"Download", "Later"};
     const std::size_t download = 0;

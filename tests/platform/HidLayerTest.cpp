@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora::sim {
 namespace {
@@ -73,6 +74,37 @@ TEST_F(HidLayerTest, AnUnreadableFileMapsNothing) {
     EXPECT_EQ(hid.map(capsLock), 53);
     std::ofstream(state.path()) << "not json";
     EXPECT_EQ(hid.map(capsLock), capsLock);
+}
+
+// Velmora installs one entry, for Caps Lock; another in the file (put there by hand, or left
+// by something else) changes no key.
+TEST_F(HidLayerTest, OnlyTheCapsLockEntryApplies) {
+    store({{0x700000004, 0x700000005}, {hidCapsLock, 0x700000029}, {0x7000000E0, 0x700000004}});
+    EXPECT_EQ(hid.map(0), 0);         // A stays A
+    EXPECT_EQ(hid.map(59), 59);       // Left Control stays itself
+    EXPECT_EQ(hid.map(capsLock), 53); // Caps Lock is Escape
+}
+
+// A shared runtime folder where another user made "velmora" first: the state file goes to the
+// next private folder, as the instance channel's does.
+TEST_F(HidLayerTest, TheStateFileLivesInTheFirstPrivateFolder) {
+    const std::string runtime = (dir / "runtime").string();
+    const std::string temporary = (dir / "tmp").string();
+    std::filesystem::create_directories(dir / "runtime" / "velmora");
+    std::filesystem::create_directories(dir / "tmp");
+    ::chmod((dir / "runtime").c_str(), 0700);
+    ::chmod((dir / "runtime" / "velmora").c_str(), 0777);
+    const test::ScopedEnv noOverride("VELMORA_HID_STATE", nullptr);
+    const test::ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime);
+    const test::ScopedEnv temporaryFolder("TMPDIR", temporary);
+    const std::filesystem::path next = dir / "tmp" / ("velmora-" + std::to_string(::geteuid()));
+    EXPECT_EQ(HidStateFile::defaultPath(), next / "hid-state.json");
+    struct stat info {};
+    ASSERT_EQ(::stat(next.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700U);
+
+    ::chmod((dir / "runtime" / "velmora").c_str(), 0700); // the user's own after all
+    EXPECT_EQ(HidStateFile::defaultPath(), dir / "runtime" / "velmora" / "hid-state.json");
 }
 
 } // namespace

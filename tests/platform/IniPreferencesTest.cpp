@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sys/stat.h>
 
 namespace velmora::platform {
 namespace {
@@ -81,14 +82,60 @@ TEST_F(IniPreferencesTest, MissingKeysAndValuesOfAnotherTypeReadAsAbsent) {
     }
     const IniPreferences reread(file, console);
     EXPECT_EQ(reread.boolean("missing"), std::nullopt);
-    EXPECT_EQ(reread.data("flag"), std::nullopt);
     EXPECT_EQ(reread.boolean("data"), std::nullopt);
     EXPECT_EQ(reread.number("data"), std::nullopt);
     EXPECT_EQ(reread.boolean("number"), std::nullopt);
-    EXPECT_EQ(reread.data("number"), std::nullopt);
     EXPECT_EQ(reread.boolean("text"), std::nullopt);
     EXPECT_EQ(reread.number("text"), std::nullopt);
     EXPECT_EQ(reread.number("list"), std::nullopt);
+    EXPECT_EQ(reread.data("list"), std::nullopt);
+    // Text is data as QSettings hands it over: its bytes.
+    EXPECT_EQ(reread.data("text"), "yes");
+    EXPECT_EQ(reread.data("flag"), "true");
+    EXPECT_EQ(reread.data("number"), "3.5");
+}
+
+// The forms a data value takes in files written by hand or by other programs, as QSettings
+// reads them; what cannot be data still has a stored form to keep.
+TEST_F(IniPreferencesTest, DataReadsAsQSettingsReadsItAndEveryValueHasAStoredForm) {
+    struct Case {
+        const char* line;
+        std::optional<std::string> data;
+        std::string storedForm;
+    };
+    const Case cases[] = {
+        {R"-(v="@ByteArray([1])")-", "[1]", "@ByteArray([1])"},
+        {R"-(v=@ByteArray([1]))-", "[1]", "@ByteArray([1])"},
+        {R"-(v="[1, 2]")-", "[1, 2]", "[1, 2]"},
+        {R"-(v=@ByteArray([1,2]))-", std::nullopt, "@ByteArray([1,2])"},
+        {R"-(v="@ByteArray([1]) ")-", "@ByteArray([1]) ", "@ByteArray([1]) "},
+        {R"-(v="@bytearray([1])")-", "@bytearray([1])", "@bytearray([1])"},
+        {R"-(v=@String([1]))-", "[1]", "@String([1])"},
+        {R"-(v=@@ByteArray(x))-", "@ByteArray(x)", "@@ByteArray(x)"},
+        {R"-(v=@Variant(\0\0\0\x7f))-", std::nullopt, std::string("@Variant(\0\0\0\x7f)", 14)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeFile(file, std::string("[General]\n") + c.line + "\n");
+        const IniPreferences preferences(file, console);
+        EXPECT_EQ(preferences.data("v"), c.data);
+        EXPECT_EQ(preferences.storedForm("v"), c.storedForm);
+    }
+    EXPECT_EQ(IniPreferences(file, console).storedForm("missing"), std::nullopt);
+}
+
+// A byte order mark, as some editors write one, is skipped before the first key and kept.
+TEST_F(IniPreferencesTest, AByteOrderMarkBeforeTheFirstKeyIsSkipped) {
+    for (const char* start : {"\xEF\xBB\xBF[General]\n", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(start);
+        writeFile(file, std::string(start) + "Velmora.ShowMenuIcon=false\n");
+        IniPreferences preferences(file, console);
+        EXPECT_EQ(preferences.boolean("Velmora.ShowMenuIcon"), false);
+        EXPECT_EQ(preferences.keys(), std::vector<std::string>{"Velmora.ShowMenuIcon"});
+        preferences.setNumber("Velmora.LastUpdateCheck", 5);
+        EXPECT_EQ(contents(file),
+                  std::string(start) + "Velmora.ShowMenuIcon=false\nVelmora.LastUpdateCheck=5\n");
+    }
 }
 
 TEST_F(IniPreferencesTest, NumbersKeepEveryValueTheyCanHold) {
@@ -192,6 +239,69 @@ TEST_F(IniPreferencesTest, ListsAndRemovesKeysOfGeneralOnly) {
     EXPECT_EQ(preferences.keys(), (std::vector<std::string>{"kept", "added"}));
     EXPECT_EQ(contents(file), "[General]\nkept=1\nadded=true\n\n[Elsewhere]\ngone=3\n");
     EXPECT_EQ(IniPreferences(file, console).keys(), (std::vector<std::string>{"kept", "added"}));
+}
+
+// Pruning thousands of keys is one write of the file, and one notice.
+TEST_F(IniPreferencesTest, RemovesManyKeysInOneWrite) {
+    std::string lines = "[General]\nkept=1\n";
+    std::vector<std::string> gone;
+    for (int i = 0; i < 3000; ++i) {
+        gone.push_back("gone." + std::to_string(i));
+        lines += gone.back() + "=x\n";
+    }
+    writeFile(file, lines + "\n[Elsewhere]\ngone.1=y\n");
+    IniPreferences preferences(file, console);
+    int notices = 0;
+    const auto subscription = preferences.observe([&] { ++notices; });
+    preferences.removeAll(gone);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(contents(file), "[General]\nkept=1\n\n[Elsewhere]\ngone.1=y\n");
+    EXPECT_EQ(preferences.keys(), std::vector<std::string>{"kept"});
+}
+
+// A FIFO would keep the start waiting for a writer; a folder or a device is no settings file
+// either. Each says so, the session runs on the defaults and nothing replaces it.
+TEST_F(IniPreferencesTest, ASettingsFileThatIsNoRegularFileIsRefused) {
+    const fs::path fifo = dir / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.ini");
+    for (const fs::path& path : {fifo, dir / "folder.ini", fs::path("/dev/zero")}) {
+        SCOPED_TRACE(path.string());
+        console.clear();
+        IniPreferences preferences(path, console);
+        EXPECT_EQ(console.lines(),
+                  std::vector<std::string>{"Preferences: Cannot read " + path.string() +
+                                           ": not a regular file; using the defaults"});
+        EXPECT_EQ(preferences.boolean("Velmora.ShowMenuIcon"), std::nullopt);
+        preferences.setBoolean("Velmora.ShowMenuIcon", false);
+        EXPECT_EQ(preferences.boolean("Velmora.ShowMenuIcon"), false);
+        EXPECT_EQ(console.lines().back(),
+                  "Preferences: Failed to write " + path.string() + ": not a regular file");
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
+}
+
+// A settings file kept elsewhere and linked into place stays a link: the write goes to the file
+// it leads to, through a relative link and a chain of them alike.
+TEST_F(IniPreferencesTest, AWriteGoesThroughALinkToItsTarget) {
+    fs::create_directories(dir / "dotfiles");
+    writeFile(dir / "dotfiles" / "velmora.ini", "[General]\nkept=1\n");
+    fs::permissions(dir / "dotfiles" / "velmora.ini",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("dotfiles/velmora.ini", dir / "middle.ini");
+    fs::create_symlink(dir / "middle.ini", file);
+    IniPreferences preferences(file, console);
+    EXPECT_EQ(preferences.data("kept"), "1");
+    preferences.setBoolean("Velmora.ShowMenuIcon", false);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_TRUE(fs::is_symlink(dir / "middle.ini"));
+    EXPECT_EQ(contents(dir / "dotfiles" / "velmora.ini"),
+              "[General]\nkept=1\nVelmora.ShowMenuIcon=false\n");
+    EXPECT_EQ(fs::status(dir / "dotfiles" / "velmora.ini").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "dotfiles"), {}), 1);
+    EXPECT_TRUE(console.lines().empty());
 }
 
 TEST_F(IniPreferencesTest, MakesTheFoldersOfANewFile) {

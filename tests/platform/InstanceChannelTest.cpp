@@ -223,6 +223,53 @@ TEST_F(InstanceChannelTest, AFolderThatIsNotPrivateIsPassedOverAndItsServerNever
     EXPECT_FALSE(other.hasPendingConnections());
 }
 
+// A link or a folder where the lock file belongs would turn the rule off; every launch passes
+// that folder over alike and meets the others in the next one.
+TEST_F(InstanceChannelTest, AFolderWhoseLockCannotBeTakenIsPassedOver) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& lock)> plant;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a link", [](const fs::path& lock) { fs::create_symlink("/dev/null", lock); },
+         "is a symbolic link"},
+        {"a dangling link", [](const fs::path& lock) { fs::create_symlink("elsewhere", lock); },
+         "is a symbolic link"},
+        {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }, "Is a directory"},
+        {"a FIFO", [](const fs::path& lock) { ::mkfifo(lock.c_str(), 0600); },
+         "is not a regular file"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path spoilt = dir / ("spoilt-" + std::to_string(n));
+        const fs::path next = dir / ("next-" + std::to_string(n++));
+        ASSERT_TRUE(makePrivateFolder(spoilt).empty());
+        c.plant(spoilt / "instance.lock");
+        console.clear();
+        otherConsole.clear();
+        QtInstanceChannel first(options({spoilt, next}), console);
+        EXPECT_EQ(first.claimOrHandOver(openConfig), Claim::running);
+        EXPECT_EQ(first.folder(), next);
+        const std::string line = "InstanceChannel: Not using " + spoilt.string() +
+                                 ": cannot lock " + (spoilt / "instance.lock").string() + ": " +
+                                 c.reason;
+        EXPECT_EQ(console.lines(), std::vector<std::string>{line});
+        std::vector<std::string> heardHere;
+        first.listen([&](const std::string& message) { heardHere.push_back(message); });
+
+        QtInstanceChannel second(options({spoilt, next}), otherConsole);
+        auto claim =
+            std::async(std::launch::async, [&] { return second.claimOrHandOver(openConfig); });
+        pumpUntil(
+            [&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        EXPECT_EQ(claim.get(), Claim::handedOver);
+        EXPECT_TRUE(pumpUntil([&] { return !heardHere.empty(); }));
+        EXPECT_EQ(otherConsole.lines(), std::vector<std::string>{line});
+    }
+}
+
 TEST_F(InstanceChannelTest, WithoutAnyPrivateFolderTheLaunchStillRuns) {
     const fs::path file = dir / "not-a-folder";
     ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace velmora::platform {
 namespace {
@@ -60,11 +62,52 @@ TEST(PosixProcessRunnerTest, AMissingProgramIsALaunchFailureWithItsReason) {
 }
 
 TEST(PosixProcessRunnerTest, LargeOutputDoesNotBlockTheChild) {
-    PosixProcessRunner runner;
+    PosixProcessRunner runner(2'000'000);
     const auto result =
         runner.run("/bin/sh", {"-c", "head -c 1000000 /dev/zero | tr '\\0' x"}, hangGuard);
     ASSERT_TRUE(result.launched);
+    EXPECT_FALSE(result.outputCut);
     EXPECT_EQ(result.output.size(), 1000000u);
+}
+
+// A tool that never stops printing ("yes") or prints one endless line: the run keeps the first
+// part, ends there long before its time limit, and nothing of the tool is left running.
+TEST(PosixProcessRunnerTest, OutputPastTheLimitIsCutAndTheProgramKilled) {
+    const char* const scripts[] = {"echo $$; exec yes", "echo $$; exec tr '\\0' x </dev/zero"};
+    PosixProcessRunner runner;
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        const auto result = runner.run("/bin/sh", {"-c", script}, hangGuard);
+        ASSERT_TRUE(result.launched);
+        EXPECT_TRUE(result.outputCut);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.output.size(), PosixProcessRunner::defaultOutputLimit);
+        EXPECT_TRUE(isGone(std::stoi(result.output))) << result.output.substr(0, 20);
+    }
+}
+
+// A planted "hidutil" in the current folder is never what a relative name starts.
+TEST(PosixProcessRunnerTest, ARelativeProgramPathIsNeverRun) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("velmora-runner-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "tools");
+    for (const char* name : {"hidutil", "tools/hidutil"}) {
+        std::ofstream(folder / name) << "#!/bin/sh\necho planted\n";
+        std::filesystem::permissions(folder / name, std::filesystem::perms::owner_all);
+    }
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    PosixProcessRunner runner;
+    for (const char* name : {"hidutil", "./hidutil", "tools/hidutil"}) {
+        SCOPED_TRACE(name);
+        const auto result = runner.run(name, {}, hangGuard);
+        EXPECT_FALSE(result.launched);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.launchError, "The file \"" + std::string(name) +
+                                          "\" could not be started: not an absolute path");
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
 }
 
 // A program that never finishes, whether it keeps its output open or not, and whatever it

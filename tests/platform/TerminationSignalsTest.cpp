@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(TerminationSignalsDeathTest, EachTerminationSignalIsARequestOnTheMainQueue) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         EXPECT_EXIT(
             {
@@ -41,7 +41,7 @@ TEST_F(TerminationSignalsDeathTest, EachTerminationSignalIsARequestOnTheMainQueu
 // The first request's sequence is stuck (a tool that does not finish, say) when the second
 // arrives: that one ends the process at once.
 TEST_F(TerminationSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         EXPECT_EXIT(
             {
@@ -53,6 +53,25 @@ TEST_F(TerminationSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
                 std::_Exit(0); // only when the second signal was let pass
             },
             ::testing::KilledBySignal(signal), "");
+    }
+}
+
+// A stray signal whose default action would end the program without its termination sequence
+// (and leave the Caps Lock mapping installed) changes nothing.
+TEST_F(TerminationSignalsDeathTest, SignalsWithoutMeaningAreIgnored) {
+    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                ManualDispatch dispatch;
+                TerminationSignals signals(dispatch);
+                bool requested = false;
+                signals.setHandler([&] { requested = true; });
+                ::raise(signal);
+                dispatch.drainMain();
+                std::_Exit(requested ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 

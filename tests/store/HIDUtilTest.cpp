@@ -129,6 +129,22 @@ TEST(HIDUtilTest, ARunPastItsTimeLimitIsAFailure) {
     }
 }
 
+// The runner stopped a tool that would not stop printing: a failure, and the line stays short.
+TEST(HIDUtilTest, OutputCutAtTheRunnersLimitIsAFailure) {
+    test::FakeProcessRunner runner;
+    test::RecordingConsole console;
+    const HIDUtil hidUtil(runner, console, "/usr/bin/hidutil");
+    platform::ProcessOutput cut{true, std::string(64 * 1024, 'y'), {}, false};
+    cut.outputCut = true;
+    runner.answer(cut);
+    EXPECT_FALSE(hidUtil.remapCapsLock(KeyCode::escape));
+    EXPECT_EQ(console.lines(),
+              (std::vector<std::string>{
+                  "HIDUtil: hidutil printed more than 64 KB and was stopped",
+                  "HIDUtil: Failed to remap Caps Lock: error: hidutil printed more than 64 KB and "
+                  "was stopped"}));
+}
+
 TEST(HIDUtilTest, OutputThatIsNotUtf8CountsAsEmpty) {
     test::FakeProcessRunner runner;
     test::RecordingConsole console;

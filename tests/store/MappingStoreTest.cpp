@@ -4,14 +4,17 @@
 #include "FakeProcessRunner.h"
 #include "MappingNotation.h"
 #include "RecordingConsole.h"
+#include "TempDir.h"
 #include "model/MappingJson.h"
 #include "model/MatchingRule.h"
+#include "platform/posix/IniPreferences.h"
 #include "platform/sim/ManualDispatch.h"
 #include "platform/sim/MemoryPreferences.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <random>
@@ -140,8 +143,6 @@ TEST_F(MappingStoreTest, NoBackupOfADocumentThatWasReadOrOfNone) {
              p.setData(MappingStore::userDefaultsKey,
                        model::encodeMappings(std::vector{test::mapping("a -> b")}));
          }},
-        {"a value of another type",
-         [](platform::Preferences& p) { p.setBoolean(MappingStore::userDefaultsKey, true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +152,99 @@ TEST_F(MappingStoreTest, NoBackupOfADocumentThatWasReadOrOfNone) {
         store.addMapping(test::mapping("c -> d"));
         EXPECT_TRUE(backupKeys(fresh).empty());
     }
+}
+
+// The list stored as a value of another type is still the user's list: the same line and the
+// same backup as a document that does not decode.
+TEST_F(MappingStoreTest, AValueOfAnotherTypeIsKeptLikeAnUnreadableDocument) {
+    preferences.setBoolean(MappingStore::userDefaultsKey, true);
+    MappingStore& store = makeStore();
+    EXPECT_TRUE(store.mappings().empty());
+    EXPECT_EQ(console.lines(), std::vector<std::string>{
+                                   "Failed to decode mappings: typeMismatch: Expected to decode "
+                                   "data but found a value of another type instead."});
+    store.addMapping(test::mapping("c -> d"));
+    const std::string key = "Velmora.MappingsBackup.20270115T080000Z";
+    EXPECT_EQ(backupKeys(preferences), std::vector<std::string>{key});
+    EXPECT_EQ(preferences.data(key), "true");
+}
+
+// The forms of a stored list in the preferences file that its reader does not take as data as
+// written: each is kept before the first edit replaces it, or read when it is the document.
+TEST_F(MappingStoreTest, StoredListsInAnyFormOfTheFileAreReadOrKept) {
+    const KeyMapping storedMapping = test::mapping("a -> b");
+    const std::string document = model::encodeMappings(std::vector{storedMapping});
+    std::string quoted; // the document as a quoted INI text
+    for (const char c : document) {
+        quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    }
+    struct Case {
+        const char* name;
+        std::string line;
+        std::optional<std::string> kept; // none: the document is read
+    };
+    const Case cases[] = {
+        {"a quoted plain JSON text", "\"" + quoted + "\"", std::nullopt},
+        {"an unquoted data value whose commas make it a list", "@ByteArray(" + document + ")",
+         "@ByteArray(" + document + ")"},
+        {"a blank inside the quotes", "\"@ByteArray(" + quoted + ") \"",
+         "@ByteArray(" + document + ") "},
+        {"a lower-case type", "\"@bytearray(" + quoted + ")\"", "@bytearray(" + document + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir folder;
+        const auto file = folder / "prefs.ini";
+        std::ofstream(file, std::ios::binary) << "[General]\nVelmora.Mappings=" << c.line << "\n";
+        test::RecordingConsole lines;
+        platform::IniPreferences ini(file, lines);
+        MappingStore store(ini, dispatch, hidUtil, lines, clock);
+        if (!c.kept) {
+            EXPECT_EQ(store.mappings(), std::vector{storedMapping});
+            EXPECT_TRUE(lines.lines().empty());
+            continue;
+        }
+        EXPECT_TRUE(store.mappings().empty());
+        ASSERT_EQ(lines.lines().size(), 1U);
+        EXPECT_TRUE(lines.lines()[0].starts_with("Failed to decode mappings: "));
+        store.addMapping(test::mapping("c -> d"));
+        const std::string key = "Velmora.MappingsBackup.20270115T080000Z";
+        EXPECT_EQ(platform::IniPreferences(file, lines).data(key), c.kept);
+    }
+}
+
+// The clock was set back (or the preferences come from a snapshot): the backup just kept stays,
+// takes a name after the newest, and the oldest of the others goes, in one write.
+TEST(MappingBackupsTest, TheBackupJustKeptIsNeverPruned) {
+    platform::MemoryPreferences preferences;
+    test::FakeClock clock{1'800'000'000}; // 2027-01-15T08:00:00Z
+    const std::vector<std::string> later = {"Velmora.MappingsBackup.20300101T000000Z",
+                                            "Velmora.MappingsBackup.20300102T000000Z",
+                                            "Velmora.MappingsBackup.20300102T000000Z-2"};
+    for (const std::string& key : later) {
+        preferences.setData(key, key);
+    }
+    const int writesBefore = preferences.writeCount();
+    MappingBackups backups(preferences, clock);
+    const std::string kept = backups.keep("the list");
+    EXPECT_EQ(kept, "Velmora.MappingsBackup.20300102T000000Z-3");
+    EXPECT_EQ(preferences.data(kept), "the list");
+    EXPECT_EQ(backupKeys(preferences), (std::vector<std::string>{later[1], later[2], kept}));
+    EXPECT_EQ(preferences.writeCount() - writesBefore, 2); // the backup, then one prune
+
+    clock.time += 1; // still years before the newest
+    const std::string next = backups.keep("again");
+    EXPECT_EQ(next, "Velmora.MappingsBackup.20300102T000000Z-4");
+    EXPECT_EQ(backupKeys(preferences), (std::vector<std::string>{later[2], kept, next}));
+}
+
+TEST(MappingBackupsTest, NumbersPastNineKeepTheirOrder) {
+    const std::string base = "Velmora.MappingsBackup.20270115T080000Z";
+    EXPECT_TRUE(MappingBackups::keptBefore(base, base + "-2"));
+    EXPECT_TRUE(MappingBackups::keptBefore(base + "-9", base + "-10"));
+    EXPECT_FALSE(MappingBackups::keptBefore(base + "-10", base + "-9"));
+    EXPECT_TRUE(
+        MappingBackups::keptBefore(base + "-10", "Velmora.MappingsBackup.20270115T080001Z"));
 }
 
 TEST(MappingBackupsTest, KeysNameTheUtcTimeAndSortAsItDoes) {

@@ -45,6 +45,24 @@ TEST_F(HidutilStandInTest, SetStoresSilentlyAndGetPrintsWhatIsStored) {
     EXPECT_EQ(run({"property", "--get", "UserKeyMapping"}).output, "[]\n");
 }
 
+// Only Velmora's own entry is kept: the Caps Lock one.
+TEST_F(HidutilStandInTest, SetKeepsOnlyTheCapsLockEntry) {
+    const auto set = run(
+        {"property", "--set",
+         R"({"UserKeyMapping":[)"
+         R"({"HIDKeyboardModifierMappingSrc":30064771076,"HIDKeyboardModifierMappingDst":30064771077},)"
+         R"({"HIDKeyboardModifierMappingSrc":30064771129,"HIDKeyboardModifierMappingDst":30064771113},)"
+         R"({"HIDKeyboardModifierMappingSrc":30064771129,"HIDKeyboardModifierMappingDst":30064771076}]})"});
+    EXPECT_EQ(set.output, "");
+    EXPECT_EQ(run({"property", "--get", "UserKeyMapping"}).output,
+              R"([{"HIDKeyboardModifierMappingSrc":30064771129,)"
+              R"("HIDKeyboardModifierMappingDst":30064771113}])"
+              "\n");
+    run({"property", "--set",
+         R"({"UserKeyMapping":[{"HIDKeyboardModifierMappingSrc":30064771076,"HIDKeyboardModifierMappingDst":30064771077}]})"});
+    EXPECT_EQ(run({"property", "--get", "UserKeyMapping"}).output, "[]\n");
+}
+
 TEST_F(HidutilStandInTest, BadInputIsAnErrorLineAndChangesNothing) {
     run({"property", "--set", escapeMapping});
     const std::string before = stored();

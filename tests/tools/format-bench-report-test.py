@@ -12,7 +12,8 @@ formatter = sys.argv[1]
 NAMES = ["BM_TranslateUnmapped/1", "BM_TranslateUnmapped/1000", "BM_TranslateUnmappedStore/1",
          "BM_TranslateUnmappedStore/1000", "BM_MappingForKey/1", "BM_MappingForKey/1000",
          "BM_RoundTrip", "BM_SaveMappings/1000", "BM_EditHoldsMainThread/1",
-         "BM_EditHoldsMainThread/1000"]
+         "BM_EditHoldsMainThread/1000", "BM_IniKeys/10000", "BM_IniKeys/80000",
+         "BM_PruneBackups/300", "BM_PruneBackups/3000"]
 BENCH = {
     "context": {"date": "2026-12-18T20:00:00+00:00", "host_name": "bench-host", "num_cpus": 16,
                 "mhz_per_cpu": 2000, "cpu_scaling_enabled": False, "load_avg": [1.0, 2.0, 3.0],

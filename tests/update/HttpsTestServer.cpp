@@ -81,21 +81,23 @@ void HttpsTestServer::readRequest(QSslSocket& socket) {
     }
     // One chunk in flight at a time: the next goes once the last has left.
     auto remaining = std::make_shared<qint64>(reply.streamedBytes);
+    const QByteArray unit = reply.streamedHeadUnit.isEmpty() ? "x" : reply.streamedHeadUnit;
     QObject::connect(&socket, &QSslSocket::encryptedBytesWritten, &socket,
-                     [this, &socket, remaining] {
+                     [this, &socket, remaining, unit] {
                          if (socket.bytesToWrite() == 0 && socket.encryptedBytesToWrite() == 0) {
-                             streamNext(socket, *remaining);
+                             streamNext(socket, *remaining, unit);
                          }
                      });
-    streamNext(socket, *remaining);
+    streamNext(socket, *remaining, unit);
 }
 
-void HttpsTestServer::streamNext(QSslSocket& socket, qint64& remaining) {
+void HttpsTestServer::streamNext(QSslSocket& socket, qint64& remaining, const QByteArray& unit) {
     if (remaining == 0) {
         return;
     }
     const qint64 size = std::min(remaining, streamChunk);
-    socket.write(QByteArray(size, 'x'));
+    socket.write(
+        unit.repeated(static_cast<qsizetype>((size + unit.size() - 1) / unit.size())).left(size));
     m_bytesStreamed += size;
     remaining -= size;
     if (remaining == 0) {
@@ -106,6 +108,9 @@ void HttpsTestServer::streamNext(QSslSocket& socket, qint64& remaining) {
 QByteArray HttpsTestServer::responseHead(const Reply& reply) {
     QByteArray text =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.streamedHeadUnit.isEmpty()) {
+        return text + "X-Filler: ";
+    }
     text += "Content-Type: application/json\r\n";
     if (reply.streamedBytes == 0) {
         text += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";

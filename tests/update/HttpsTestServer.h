@@ -25,6 +25,9 @@ public:
         // as the client takes them, and the connection closes at the end (or when the client
         // goes).
         qint64 streamedBytes = 0;
+        // When set, the streamed bytes are this text over and over, sent within the head: after
+        // the status line and "X-Filler: ", before any end of the head.
+        QByteArray streamedHeadUnit;
     };
     using Handler = std::function<Reply(const QByteArray& path)>;
 
@@ -47,7 +50,7 @@ public:
 private:
     void accept();
     void readRequest(QSslSocket& socket);
-    void streamNext(QSslSocket& socket, qint64& remaining);
+    void streamNext(QSslSocket& socket, qint64& remaining, const QByteArray& unit);
     static QByteArray responseHead(const Reply& reply);
 
     QSslServer m_server;

@@ -41,5 +41,18 @@ TEST(ReadableExcerpt, AHugeTextComesBackShort) {
     EXPECT_EQ(readableExcerpt("notes" + lines, 1000, 15), "notes…");
 }
 
+TEST(BidiControls, EveryDirectionControlGoesAndNothingElse) {
+    const char* const controls[] = {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066",
+                                    "\u2067", "\u2068", "\u2069", "\u200E", "\u200F", "\u061C"};
+    for (const char* control : controls) {
+        SCOPED_TRACE(control);
+        EXPECT_EQ(withoutBidiControls(std::string("Velmora ") + control + "9.0" + control),
+                  "Velmora 9.0");
+    }
+    // Their neighbours in the tables stay: the joiners, the line separator, Arabic text.
+    const std::string kept = "a\u200Db\u2028c\u2065\u206A\u0627\u061Bd é✓🔇";
+    EXPECT_EQ(withoutBidiControls(kept), kept);
+}
+
 } // namespace
 } // namespace velmora::core

@@ -209,6 +209,9 @@ TEST(UpdateCheckerAlert, ShowsTheServersTextsCutToAReadableLength) {
         {"a megabyte of version", "9." + megabyte, "n",
          "Velmora 9." + std::string(38, 'x') + "… is available.\n\nn"},
         {"a version of several lines", "9.0\n\nGet it now", "n", "Velmora 9.0… is available.\n\nn"},
+        // "Velmora 9.0 is available." read right to left after the override: "…elbaliava si".
+        {"direction controls", "9.0\u202E\u2066", "\u202Enotes\u200F",
+         "Velmora 9.0 is available.\n\nnotes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

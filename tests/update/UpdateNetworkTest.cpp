@@ -159,7 +159,7 @@ TEST_F(UpdateNetwork, DownloadOpensOnlyAWebPage) {
 }
 
 TEST_F(UpdateNetwork, ClientTakesNoBodyPastItsLimit) {
-    constexpr qint64 limit = platform::QtHttpClient::maximumBodyBytes;
+    constexpr auto limit = static_cast<qint64>(platform::QtHttpClient::maximumBodyBytes);
     constexpr qint64 mebibyte = 1 << 20;
     struct Case {
         const char* name;
@@ -185,9 +185,33 @@ TEST_F(UpdateNetwork, ClientTakesNoBodyPastItsLimit) {
     EXPECT_LT(m_server->bytesStreamed(), 64 * mebibyte);
 }
 
+// The head is read within its limit too: a server that never ends its header line, or never
+// ends its header lines, is a failed request long before it has sent much.
+TEST_F(UpdateNetwork, ClientTakesNoHeadPastItsLimit) {
+    constexpr qint64 mebibyte = 1 << 20;
+    const QByteArray units[] = {"x", "X-Filler: y\r\n", "\r"};
+    for (const QByteArray& unit : units) {
+        SCOPED_TRACE(unit.toStdString());
+        const qint64 before = m_server->bytesStreamed();
+        m_server->answer({200, {}, {}, 64 * mebibyte, unit});
+        EXPECT_FALSE(fetch(m_client, m_server->url()));
+        EXPECT_LT(m_server->bytesStreamed() - before, 8 * mebibyte);
+    }
+    // A head just within the limit is still an answer (a long Location of a 200 is no redirect).
+    const QByteArray filler(static_cast<qsizetype>(platform::QtHttpClient::maximumHeadBytes) - 200,
+                            'f');
+    m_server->answer([&](const QByteArray&) {
+        return HttpsTestServer::Reply{200, newerDocument, filler};
+    });
+    const auto response = fetch(m_client, m_server->url());
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, newerDocument.toStdString());
+}
+
 TEST_F(UpdateNetwork, ADocumentPastTheLimitIsAFailedCheck) {
     // A newer version, padded with blanks that JSON allows, to one byte past the limit.
-    const qint64 padding = platform::QtHttpClient::maximumBodyBytes + 1 - newerDocument.size();
+    const qint64 padding =
+        static_cast<qint64>(platform::QtHttpClient::maximumBodyBytes) + 1 - newerDocument.size();
     m_server->answer({200, newerDocument + QByteArray(padding, ' '), {}});
     Launch launch(m_client, m_server->url());
     ASSERT_TRUE(launch.check());

@@ -1,6 +1,10 @@
 #include "HidutilCommand.h"
 
+#include "model/HidUsage.h"
+
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace velmora::hidutil {
 namespace {
@@ -32,7 +36,14 @@ std::optional<sim::UserKeyMapping> applySetDocument(const std::string& json, std
             error = parsed.error;
             return std::nullopt;
         }
-        mapping = std::move(parsed.mapping);
+        // Only Velmora's own entry is kept: the Caps Lock one, the first if there are more.
+        mapping.emplace();
+        const auto capsLock = std::find_if(
+            parsed.mapping->begin(), parsed.mapping->end(),
+            [](const sim::HidKeyMapping& entry) { return entry.source == model::hidCapsLock; });
+        if (capsLock != parsed.mapping->end()) {
+            mapping->push_back(*capsLock);
+        }
     }
     if (!mapping) {
         error = "no property to set";

@@ -17,6 +17,7 @@ int runCommand(const std::vector<std::string>& arguments,
                std::ostream& out);
 
 // Applies a --set document to the stored mapping: none (with `error` set) when it is rejected.
+// Of the entries only the Caps Lock one is kept, the one Velmora installs.
 std::optional<sim::UserKeyMapping> applySetDocument(const std::string& json, std::string& error);
 
 } // namespace velmora::hidutil

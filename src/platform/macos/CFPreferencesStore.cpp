@@ -78,8 +78,35 @@ std::vector<std::string> CFPreferencesStore::keys() const {
     return names;
 }
 
+// Data, text, booleans and numbers have a byte form; a date, an array or a dictionary has none.
+std::optional<std::string> CFPreferencesStore::storedForm(std::string_view key) const {
+    if (auto bytes = data(key)) {
+        return bytes;
+    }
+    if (const auto flag = boolean(key)) {
+        return *flag ? "true" : "false";
+    }
+    if (const auto value = number(key)) {
+        return std::to_string(*value);
+    }
+    const ScopedCF<CFTypeRef> text = copy(key, CFStringGetTypeID());
+    return text ? utf8(text.get()) : std::nullopt;
+}
+
 void CFPreferencesStore::remove(std::string_view key) {
     write(key, nullptr); // a NULL value removes the key
+}
+
+void CFPreferencesStore::removeAll(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        const ScopedCF<CFStringRef> name = makeString(key);
+        CFPreferencesSetAppValue(name.get(), nullptr, m_domain.get());
+    }
+    if (!CFPreferencesAppSynchronize(m_domain.get())) {
+        m_console.line("Preferences: Failed to save the removal of " + std::to_string(keys.size()) +
+                       " keys");
+    }
+    notifyChanged();
 }
 
 void CFPreferencesStore::write(std::string_view key, CFPropertyListRef value) {

@@ -26,8 +26,10 @@ public:
     void setBoolean(std::string_view key, bool value) override;
     void setNumber(std::string_view key, double value) override;
 
+    std::optional<std::string> storedForm(std::string_view key) const override;
     std::vector<std::string> keys() const override;
     void remove(std::string_view key) override;
+    void removeAll(const std::vector<std::string>& keys) override;
 
 private:
     // The stored value when it has the type `typeID`.

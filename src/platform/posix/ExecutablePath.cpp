@@ -25,10 +25,9 @@ std::filesystem::path executableDirectory() {
 
 std::filesystem::path resolveToolPath(std::string_view setting) {
     const std::filesystem::path path(setting);
-    if (path.is_absolute()) {
-        return path;
-    }
-    return executableDirectory() / path;
+    const std::filesystem::path folder =
+        path.is_absolute() ? std::filesystem::path() : executableDirectory();
+    return folder.empty() ? path : folder / path;
 }
 
 } // namespace velmora::platform

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora::platform {
@@ -21,10 +22,16 @@ FileLock::Result FileLock::tryTake(std::string& error) {
     if (isHeld()) {
         return Result::taken;
     }
-    const int descriptor =
-        ::open(m_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    const int descriptor = ::open(
+        m_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, S_IRUSR | S_IWUSR);
     if (descriptor < 0) {
-        error = std::strerror(errno);
+        error = errno == ELOOP ? "is a symbolic link" : std::strerror(errno);
+        return Result::failed;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor); // a FIFO or a device is no file to lock
+        error = "is not a regular file";
         return Result::failed;
     }
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {

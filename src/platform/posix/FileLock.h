@@ -17,7 +17,8 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Never waits. Each try opens the file afresh, so a lock given up by another process
-    // meanwhile is seen; `error` tells why when the result is `failed`.
+    // meanwhile is seen; `error` tells why when the result is `failed`, as it is when anything
+    // but a regular file (a link, a folder, a FIFO) lies at the path.
     Result tryTake(std::string& error);
     bool isHeld() const { return m_descriptor >= 0; }
     const std::filesystem::path& file() const { return m_file; }

@@ -3,9 +3,14 @@
 #include "platform/posix/IniText.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace velmora::platform {
 namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -33,6 +38,10 @@ bool isComment(std::string_view line) {
 
 IniDocument IniDocument::parse(std::string_view text) {
     IniDocument document;
+    if (text.starts_with(byteOrderMark)) {
+        text.remove_prefix(byteOrderMark.size());
+        document.m_byteOrderMark = true;
+    }
     bool general = true; // before any section header
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -56,7 +65,7 @@ IniDocument IniDocument::parse(std::string_view text) {
 }
 
 std::string IniDocument::text() const {
-    std::string text;
+    std::string text(m_byteOrderMark ? byteOrderMark : std::string_view());
     for (const Line& line : m_lines) {
         text += line.text;
         text += '\n';
@@ -106,24 +115,62 @@ std::size_t IniDocument::insertionPoint() {
 }
 
 void IniDocument::set(std::string_view key, std::string_view storedValue) {
-    Line line{escapedKey(key) + "=" + std::string(storedValue), true, std::string(key), false};
-    if (const auto index = lastLineOf(key)) {
-        m_lines[*index] = std::move(line);
-        return;
-    }
-    const std::size_t at = insertionPoint();
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    apply({{std::string(key), std::string(storedValue)}});
 }
 
 void IniDocument::remove(std::string_view key) {
-    std::erase_if(m_lines, [&](const Line& line) { return line.isGeneral && line.key == key; });
+    apply({{std::string(key), std::nullopt}});
+}
+
+// Linear in the lines and the changes together, so that pruning thousands of keys, or setting
+// them, costs one pass and not one per key.
+void IniDocument::apply(const Changes& changes) {
+    if (changes.empty()) {
+        return;
+    }
+    std::unordered_map<std::string_view, std::size_t> lastLines; // of the keys that are set
+    std::vector<bool> removed(m_lines.size(), false);
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (!line.isGeneral || !line.key) {
+            continue;
+        }
+        const auto change = changes.find(*line.key);
+        if (change == changes.end()) {
+            continue;
+        }
+        if (change->second) {
+            lastLines.insert_or_assign(change->first, i);
+        } else {
+            removed[i] = true;
+        }
+    }
+    std::vector<Line> added;
+    for (const auto& [key, storedValue] : changes) {
+        if (!storedValue) {
+            continue;
+        }
+        Line line{escapedKey(key) + "=" + *storedValue, true, key, false};
+        if (const auto last = lastLines.find(key); last != lastLines.end()) {
+            m_lines[last->second] = std::move(line);
+        } else {
+            added.push_back(std::move(line));
+        }
+    }
+    std::size_t index = 0;
+    std::erase_if(m_lines, [&](const Line&) { return removed[index++]; });
+    if (!added.empty()) {
+        const auto at = static_cast<std::ptrdiff_t>(insertionPoint());
+        m_lines.insert(m_lines.begin() + at, std::make_move_iterator(added.begin()),
+                       std::make_move_iterator(added.end()));
+    }
 }
 
 std::vector<std::string> IniDocument::keys() const {
     std::vector<std::string> keys;
+    std::unordered_set<std::string_view> seen;
     for (const Line& line : m_lines) {
-        if (line.isGeneral && line.key &&
-            std::find(keys.begin(), keys.end(), *line.key) == keys.end()) {
+        if (line.isGeneral && line.key && seen.insert(*line.key).second) {
             keys.push_back(*line.key);
         }
     }

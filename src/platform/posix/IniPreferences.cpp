@@ -27,14 +27,22 @@ std::string failure(const std::filesystem::path& path, int error) {
     return path.string() + ": " + std::strerror(error);
 }
 
-// The file's bytes; empty when there is no file yet, none when it is there but unreadable.
+// The file's bytes; empty when there is no file yet, none when it is there but unreadable. A
+// link is followed; anything but a regular file at its end (a FIFO, whose open would wait for a
+// writer, a device, a folder) is unreadable.
 std::optional<std::string> readFile(const std::filesystem::path& file, std::string& error) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT) {
+        if (errno == ENOENT || errno == ENOTDIR) {
             return std::string();
         }
         error = failure(file, errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = file.string() + ": not a regular file";
+        ::close(fd);
         return std::nullopt;
     }
     std::optional<std::string> bytes(std::in_place);
@@ -70,6 +78,51 @@ bool makeFolders(const std::filesystem::path& folder, std::string& error) {
         error = failure(folder, errno);
     }
     return false;
+}
+
+// Where a write goes: the end of the chain of links at `file`, so that a settings file kept
+// elsewhere and linked here stays where it is. A link is read relative to its own folder.
+std::filesystem::path writeTarget(const std::filesystem::path& file) {
+    constexpr int maximumLinks = 40; // as the system's own resolution gives up
+    std::filesystem::path target = file;
+    for (int link = 0; link < maximumLinks; ++link) {
+        struct stat info {};
+        std::error_code error;
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            break;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) {
+            break;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
+// What a stored value stands for as QSettings hands a value over as bytes: "@ByteArray(...)"
+// is the bytes inside, "@String(...)" the text inside, a leading "@@" an escaped "@", and any
+// other text its own bytes. The other "@Type(...)" forms are values of other types.
+std::optional<std::string> dataOf(std::string_view value) {
+    constexpr std::string_view stringStart = "@String(";
+    constexpr std::string_view otherTypes[] = {"@Variant(", "@DateTime(", "@Rect(",
+                                               "@Size(",    "@Point(",    "@Invalid("};
+    if (!value.starts_with('@')) {
+        return std::string(value);
+    }
+    if (value.ends_with(')')) {
+        for (const std::string_view start : {byteArrayStart, stringStart}) {
+            if (value.starts_with(start)) {
+                return std::string(value.substr(start.size(), value.size() - start.size() - 1));
+            }
+        }
+        for (const std::string_view start : otherTypes) {
+            if (value.starts_with(start)) {
+                return std::nullopt;
+            }
+        }
+    }
+    return std::string(value.starts_with("@@") ? value.substr(1) : value);
 }
 
 // Numbers are read and written in the C locale's form whatever the user's locale (Qt sets the
@@ -111,8 +164,13 @@ std::string numberText(double value) {
 IniPreferences::IniPreferences(std::filesystem::path file, Console& console)
     : m_file(std::move(file))
     , m_console(console) {
-    std::string ignored; // an unreadable file reads as empty; a write says what is wrong
-    m_document = IniDocument::parse(readFile(m_file, ignored).value_or(std::string()));
+    std::string error;
+    const auto bytes = readFile(m_file, error);
+    if (!bytes) {
+        // Each write tries again and says what is wrong; nothing is written over it meanwhile.
+        m_console.line("Preferences: Cannot read " + error + "; using the defaults");
+    }
+    m_document = IniDocument::parse(bytes.value_or(std::string()));
 }
 
 std::optional<std::string> IniPreferences::value(std::string_view key) const {
@@ -122,10 +180,16 @@ std::optional<std::string> IniPreferences::value(std::string_view key) const {
 
 std::optional<std::string> IniPreferences::data(std::string_view key) const {
     const auto stored = value(key);
-    if (!stored || !stored->starts_with(byteArrayStart) || !stored->ends_with(')')) {
+    return stored ? dataOf(*stored) : std::nullopt;
+}
+
+std::optional<std::string> IniPreferences::storedForm(std::string_view key) const {
+    const auto stored = m_document.storedValue(key);
+    if (!stored) {
         return std::nullopt;
     }
-    return stored->substr(byteArrayStart.size(), stored->size() - byteArrayStart.size() - 1);
+    // A list has no bytes of its own: the text of its line is what there is to keep.
+    return unescapedValue(*stored).value_or(*stored);
 }
 
 std::optional<bool> IniPreferences::boolean(std::string_view key) const {
@@ -161,19 +225,29 @@ std::vector<std::string> IniPreferences::keys() const {
 }
 
 void IniPreferences::remove(std::string_view key) {
-    write(key, std::nullopt);
+    m_unsaved.insert_or_assign(std::string(key), std::nullopt);
+    write();
+}
+
+void IniPreferences::removeAll(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        m_unsaved.insert_or_assign(key, std::nullopt);
+    }
+    write();
 }
 
 void IniPreferences::write(std::string_view key, std::optional<std::string> storedValue) {
     m_unsaved.insert_or_assign(std::string(key), std::move(storedValue));
+    write();
+}
+
+void IniPreferences::write() {
     std::string error;
     const auto onDisk = readFile(m_file, error);
     // What another writer changed in the meantime is kept; without a readable file the
     // session's own view is the base, and nothing is written over what could not be read.
     IniDocument merged = onDisk ? IniDocument::parse(*onDisk) : m_document;
-    for (const auto& [changedKey, changedValue] : m_unsaved) {
-        changedValue ? merged.set(changedKey, *changedValue) : merged.remove(changedKey);
-    }
+    merged.apply(m_unsaved);
     if (onDisk && save(merged, error)) {
         m_unsaved.clear();
     } else {
@@ -184,7 +258,8 @@ void IniPreferences::write(std::string_view key, std::optional<std::string> stor
 }
 
 bool IniPreferences::save(const IniDocument& merged, std::string& error) const {
-    return makeFolders(m_file.parent_path(), error) && replaceFile(m_file, merged.text(), error);
+    const std::filesystem::path target = writeTarget(m_file);
+    return makeFolders(target.parent_path(), error) && replaceFile(target, merged.text(), error);
 }
 
 } // namespace velmora::platform

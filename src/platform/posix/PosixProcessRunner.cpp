@@ -63,7 +63,8 @@ public:
         posix_spawnattr_init(&m_attributes);
         sigset_t defaults;
         sigemptyset(&defaults);
-        for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) {
+        for (const int signal :
+             {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM}) {
             sigaddset(&defaults, signal);
         }
         sigset_t none;
@@ -84,24 +85,30 @@ private:
     posix_spawnattr_t m_attributes;
 };
 
-// Reads until the child closes its end or the deadline passes (false); reading while it runs
-// keeps a full pipe from blocking it.
-bool readUntil(int fd, Clock::time_point deadline, std::string& text) {
+enum class Reading { ended, timedOut, cut };
+
+// Reads until the child closes its end, the deadline passes or the text reaches `limit`;
+// reading while it runs keeps a full pipe from blocking it.
+Reading readUntil(int fd, Clock::time_point deadline, std::size_t limit, std::string& text) {
     char buffer[4096];
     for (;;) {
+        if (text.size() >= limit) {
+            return Reading::cut;
+        }
         pollfd readable{fd, POLLIN, 0};
         const int ready = ::poll(&readable, 1, millisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR) {
             continue;
         }
         if (ready <= 0) {
-            return ready < 0; // an error ends the reading; a time-out is the deadline
+            // an error ends the reading; a time-out is the deadline
+            return ready < 0 ? Reading::ended : Reading::timedOut;
         }
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        const ssize_t count = ::read(fd, buffer, std::min(sizeof buffer, limit - text.size()));
         if (count > 0) {
             text.append(buffer, static_cast<std::size_t>(count));
         } else if (count == 0 || errno != EINTR) {
-            return true;
+            return Reading::ended;
         }
     }
 }
@@ -138,6 +145,10 @@ ProcessOutput PosixProcessRunner::run(const std::string& program,
                                       const std::vector<std::string>& arguments,
                                       std::chrono::milliseconds timeLimit) {
     const Clock::time_point deadline = Clock::now() + timeLimit;
+    if (!program.starts_with('/')) {
+        return {
+            false, {}, "The file \"" + program + "\" could not be started: not an absolute path"};
+    }
     Pipe pipe;
     if (!pipe.isOpen()) {
         return {false, {}, launchFailure(program, errno)};
@@ -166,9 +177,21 @@ ProcessOutput PosixProcessRunner::run(const std::string& program,
     }
     pipe.closeWrite();
     ProcessOutput result{true, {}, {}, false};
-    if (!readUntil(pipe.readEnd(), deadline, result.output) || !exitsBy(pid, deadline)) {
+    switch (readUntil(pipe.readEnd(), deadline, m_outputLimit, result.output)) {
+    case Reading::cut:
+        killGroup(pid);
+        result.outputCut = true;
+        break;
+    case Reading::timedOut:
         killGroup(pid);
         result.timedOut = true;
+        break;
+    case Reading::ended:
+        if (!exitsBy(pid, deadline)) {
+            killGroup(pid);
+            result.timedOut = true;
+        }
+        break;
     }
     return result;
 }

@@ -13,9 +13,12 @@ int signalPipe[2] = {-1, -1};
 // How many termination signals have arrived; only the handler changes it.
 volatile std::sig_atomic_t signalsReceived = 0;
 
-// SIGHUP too: closing the terminal must end the program through its termination sequence, or
-// the HID layer keeps the Caps Lock mapping.
-constexpr int terminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGHUP and SIGQUIT too: closing the terminal or Ctrl+\ must end the program through its
+// termination sequence, or the HID layer keeps the Caps Lock mapping.
+constexpr int terminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Signals whose default action ends the process without that sequence, and that mean nothing
+// to Velmora: a stray one is ignored.
+constexpr int ignoredSignals[] = {SIGUSR1, SIGUSR2, SIGALRM};
 
 // The first signal asks the main thread for the termination sequence. A later one means the
 // sequence is stuck or the user insists: the signal's default action ends the process at once.
@@ -44,6 +47,9 @@ TerminationSignals::TerminationSignals(Dispatch& dispatch) {
     for (const int signal : terminationSignals) {
         sigaction(signal, &action, nullptr);
     }
+    for (const int signal : ignoredSignals) {
+        std::signal(signal, SIG_IGN);
+    }
     // Standard output may be a pipe whose reader has gone (velmora | head -n 1): a line that
     // cannot be written is dropped, it does not end the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -51,6 +57,9 @@ TerminationSignals::TerminationSignals(Dispatch& dispatch) {
 
 TerminationSignals::~TerminationSignals() {
     for (const int signal : terminationSignals) {
+        std::signal(signal, SIG_DFL);
+    }
+    for (const int signal : ignoredSignals) {
         std::signal(signal, SIG_DFL);
     }
     std::signal(SIGPIPE, SIG_DFL);

@@ -5,10 +5,12 @@
 
 namespace velmora::platform {
 
-// SIGINT, SIGTERM and SIGHUP as termination requests. The signal handler only writes to a
-// descriptor; the main queue reads it and runs the request's handler there. A second signal
-// ends the process at once (the first one's sequence is stuck, or the user insists). SIGPIPE is
-// ignored meanwhile: a write to a pipe without a reader fails where it is made. One instance
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT as termination requests; SIGUSR1, SIGUSR2 and SIGALRM
+// are ignored, so none of them ends the program past its termination sequence. The signal
+// handler only writes to a descriptor; the main queue reads it and runs the request's handler
+// there. A second signal ends the process at once (the first one's sequence is stuck, or the
+// user insists). SIGPIPE is ignored meanwhile: a write to a pipe without a reader fails where it
+// is made. One instance
 // per process.
 class TerminationSignals : public TerminationRequests {
 public:

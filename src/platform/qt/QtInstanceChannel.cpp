@@ -40,12 +40,23 @@ QtInstanceChannel::QtInstanceChannel(Options options, Console& console)
 
 QtInstanceChannel::~QtInstanceChannel() = default;
 
-std::optional<std::filesystem::path> QtInstanceChannel::chooseFolder() {
+// The first folder that is private, fits a socket path and whose lock can be taken or is held
+// by a running instance. A lock that cannot be taken at all (a link or a folder in its place)
+// makes the folder unusable: every launch passes it over alike and meets in the next one.
+std::optional<FileLock::Result> QtInstanceChannel::chooseFolder() {
     for (const std::filesystem::path& folder : m_options.folders) {
         std::string problem = socketPathFits(folder / socketName) ? makePrivateFolder(folder)
                                                                   : "makes too long a socket path";
         if (problem.empty()) {
-            return folder;
+            auto lock = std::make_unique<FileLock>(folder / lockName);
+            std::string error;
+            const FileLock::Result result = lock->tryTake(error);
+            if (result != FileLock::Result::failed) {
+                m_folder = folder;
+                m_lock = std::move(lock);
+                return result;
+            }
+            problem = "cannot lock " + lock->file().string() + ": " + error;
         }
         m_console.line("InstanceChannel: Not using " + folder.string() + ": " + problem);
     }
@@ -53,26 +64,14 @@ std::optional<std::filesystem::path> QtInstanceChannel::chooseFolder() {
 }
 
 InstanceChannel::Claim QtInstanceChannel::claimOrHandOver(const std::string& message) {
-    m_folder = chooseFolder();
-    if (!m_folder) {
+    const std::optional<FileLock::Result> lock = chooseFolder();
+    if (!lock) {
         // Refusing to start would let whoever took the folders keep Velmora from running.
         m_console.line("InstanceChannel: No private folder for the instance channel; running "
                        "without it");
         return Claim::running;
     }
-    m_lock = std::make_unique<FileLock>(*m_folder / lockName);
-    std::string error;
-    switch (m_lock->tryTake(error)) {
-    case FileLock::Result::taken:
-        return becomeInstance();
-    case FileLock::Result::heldElsewhere:
-        return handOver(message);
-    case FileLock::Result::failed:
-        break;
-    }
-    m_console.line("InstanceChannel: Cannot lock " + m_lock->file().string() + ": " + error +
-                   "; running without the instance channel");
-    return Claim::running;
+    return *lock == FileLock::Result::taken ? becomeInstance() : handOver(message);
 }
 
 // Holding the lock, any socket in the private folder was left by an instance that ended.

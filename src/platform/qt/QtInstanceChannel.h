@@ -24,7 +24,8 @@ class QtInstanceChannel : public InstanceChannel {
 public:
     struct Options {
         // Where the channel may live, most preferred first: the first that is (or can be made)
-        // private to this user and whose socket path fits is used.
+        // private to this user, whose socket path fits and whose lock file can be locked is
+        // used.
         std::vector<std::filesystem::path> folders;
         // How long a launch keeps trying to reach the instance that holds the lock.
         std::chrono::milliseconds handOverLimit{10000};
@@ -45,7 +46,8 @@ public:
     int openConnections() const { return m_server ? m_server->openConnections() : 0; }
 
 private:
-    std::optional<std::filesystem::path> chooseFolder();
+    // Picks the folder and tries its lock: none when no folder will do.
+    std::optional<FileLock::Result> chooseFolder();
     Claim becomeInstance();
     Claim handOver(const std::string& message);
     enum class Attempt { taken, refused, unanswered };

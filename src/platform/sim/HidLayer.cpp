@@ -34,6 +34,10 @@ std::optional<int> HidLayer::map(int virtualKeyCode) {
     if (!usage) {
         return virtualKeyCode;
     }
+    // Velmora installs one entry, for Caps Lock: any other the file may hold is not its own.
+    if (*usage != model::hidCapsLock) {
+        return virtualKeyCode;
+    }
     for (const HidKeyMapping& entry : m_mapping) {
         if (entry.source == *usage) {
             const auto destination = model::keyCodeForHidUsage(entry.destination);

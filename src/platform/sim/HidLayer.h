@@ -7,7 +7,8 @@
 
 namespace velmora::sim {
 
-// Applies the user key mapping that the hidutil stand-in last stored to the physical keys.
+// Applies the user key mapping that the hidutil stand-in last stored to the physical keys: its
+// Caps Lock entry, the one Velmora installs, and no other.
 // The state file is read again whenever it has changed on disk: looked at before every key, or,
 // where its owner watches the file itself, when told.
 class HidLayer {

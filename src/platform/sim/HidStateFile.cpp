@@ -1,16 +1,13 @@
 #include "platform/sim/HidStateFile.h"
 
 #include "platform/posix/AtomicFile.h"
+#include "platform/posix/PrivateFolder.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmora::sim {
 namespace {
@@ -30,29 +27,6 @@ std::optional<std::uint64_t> hidValue(const Json& entry, std::string_view key) {
     }
     const auto value = found->get<std::int64_t>();
     return value < 0 ? std::nullopt : std::optional(static_cast<std::uint64_t>(value));
-}
-
-// A folder only this user can enter: a world-writable /tmp must not let another user plant
-// the state file (or a symbolic link in its place).
-std::filesystem::path privateRuntimeFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime) {
-        return std::filesystem::path(runtime) / "velmora";
-    }
-    return std::filesystem::temp_directory_path() / ("velmora-" + std::to_string(::getuid()));
-}
-
-bool ensurePrivateFolder(const std::filesystem::path& folder, std::string& error) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = folder.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
-        error = folder.string() + ": not a private folder of this user";
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -94,14 +68,18 @@ std::filesystem::path HidStateFile::defaultPath() {
     if (const char* path = std::getenv("VELMORA_HID_STATE"); path != nullptr && *path) {
         return path;
     }
-    const std::filesystem::path folder = privateRuntimeFolder();
-    std::string error;
-    if (!ensurePrivateFolder(folder, error)) {
-        // Without a private folder the mapping cannot be kept safely; an empty path makes
-        // reads come back empty and writes fail with this reason.
-        return {};
+    // The rules of the instance channel's folders: a folder another user made first (in a
+    // shared runtime or temporary folder) is passed over for the next one, so nobody else can
+    // plant the state file or take its place. Velmora and the stand-in look alike and meet in
+    // the same folder.
+    for (const std::filesystem::path& folder : platform::privateFolderCandidates("velmora")) {
+        if (platform::makePrivateFolder(folder).empty()) {
+            return folder / "hid-state.json";
+        }
     }
-    return folder / "hid-state.json";
+    // Without a private folder the mapping cannot be kept safely; an empty path makes reads
+    // come back empty and writes fail.
+    return {};
 }
 
 std::optional<UserKeyMapping> HidStateFile::read() const {

@@ -35,7 +35,9 @@ public:
     explicit HidStateFile(std::filesystem::path path)
         : m_path(std::move(path)) {}
 
-    // $VELMORA_HID_STATE when set, else hid-state.json in a private per-user runtime folder.
+    // $VELMORA_HID_STATE when set, else hid-state.json in the first folder of the user's that
+    // is private (the runtime folder, one in the temporary folder, one in the cache folder);
+    // empty when there is none.
     static std::filesystem::path defaultPath();
 
     const std::filesystem::path& path() const { return m_path; }

@@ -1,5 +1,10 @@
 #include "platform/sim/MemoryPreferences.h"
 
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <type_traits>
+
 namespace velmora::platform {
 
 template <typename T> std::optional<T> MemoryPreferences::get(std::string_view key) const {
@@ -49,6 +54,38 @@ std::vector<std::string> MemoryPreferences::keys() const {
         keys.push_back(entry.first);
     }
     return keys;
+}
+
+std::optional<std::string> MemoryPreferences::storedForm(std::string_view key) const {
+    const auto found = m_values.find(key);
+    if (found == m_values.end()) {
+        return std::nullopt;
+    }
+    return std::visit(
+        [](const auto& value) -> std::string {
+            using Type = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Type, std::string>) {
+                return value;
+            } else if constexpr (std::is_same_v<Type, bool>) {
+                return value ? "true" : "false";
+            } else {
+                std::ostringstream text;
+                text.imbue(std::locale::classic());
+                text << std::setprecision(17) << value;
+                return text.str();
+            }
+        },
+        found->second);
+}
+
+void MemoryPreferences::removeAll(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        if (const auto found = m_values.find(key); found != m_values.end()) {
+            m_values.erase(found);
+        }
+    }
+    ++m_writes;
+    notifyChanged();
 }
 
 void MemoryPreferences::remove(std::string_view key) {

@@ -17,8 +17,10 @@ public:
     void setData(std::string_view key, std::string_view bytes) override;
     void setBoolean(std::string_view key, bool value) override;
     void setNumber(std::string_view key, double value) override;
+    std::optional<std::string> storedForm(std::string_view key) const override;
     std::vector<std::string> keys() const override;
     void remove(std::string_view key) override;
+    void removeAll(const std::vector<std::string>& keys) override;
 
     bool contains(std::string_view key) const { return m_values.contains(key); }
     int writeCount() const { return m_writes; }
