@@ -19,6 +19,7 @@ DeviceInfo keyboardInfo(const std::string& name);         // every key up to F24
 DeviceInfo mediaKeysInfo(const std::string& name);        // a consumer-control device
 DeviceInfo mouseInfo(const std::string& name);            // motion, wheel and three buttons
 DeviceInfo touchpadKeyboardInfo(const std::string& name); // a keyboard and a mouse in one
+DeviceInfo gamePadInfo(const std::string& name);          // sticks, buttons and a volume key
 
 // Everything the fakes did to devices, in order, across all of them: "grab NODE", "ungrab NODE",
 // "frame NAME: KEY_B 0 ...". Shows what happened before what.
