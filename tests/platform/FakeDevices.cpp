@@ -32,7 +32,12 @@ void addMouse(DeviceInfo& info) {
 class FakeInputDevice : public devices::InputDevice {
 public:
     explicit FakeInputDevice(std::shared_ptr<FakeDevice> device)
-        : m_device(std::move(device)) {}
+        : m_device(std::move(device)) {
+        m_device->countOpen(1);
+    }
+    ~FakeInputDevice() override { m_device->countOpen(-1); }
+    FakeInputDevice(const FakeInputDevice&) = delete;
+    FakeInputDevice& operator=(const FakeInputDevice&) = delete;
 
     const DeviceInfo& info() const override { return m_device->info(); }
     int fd() const override { return m_device->readFd(); }
@@ -70,7 +75,12 @@ private:
 class FakeOutputDevice : public devices::OutputDevice {
 public:
     explicit FakeOutputDevice(std::shared_ptr<FakeOutput> output)
-        : m_output(std::move(output)) {}
+        : m_output(std::move(output)) {
+        m_output->setOpen(true);
+    }
+    ~FakeOutputDevice() override { m_output->setOpen(false); }
+    FakeOutputDevice(const FakeOutputDevice&) = delete;
+    FakeOutputDevice& operator=(const FakeOutputDevice&) = delete;
 
     void writeFrame(std::span<const InputEvent> events) override {
         m_output->write({events.begin(), events.end()});

@@ -55,6 +55,9 @@ public:
     void sendAsTheGrabBegins(const std::vector<InputEvent>& events);
 
     bool isGrabbed() const { return m_grabbed; }
+    // How many of the session's handles on it are open now.
+    int openCount() const { return m_opens; }
+    void countOpen(int change) { m_opens += change; }
     std::map<int, bool> leds() const;
     void setReadable(bool readable) { m_readable = readable; }
     bool isReadable() const { return m_readable; }
@@ -80,6 +83,7 @@ private:
     std::atomic<bool> m_grabbed = false;
     std::atomic<std::uint64_t> m_grab = 0; // counts the grabs
     std::atomic<bool> m_readable = true;
+    std::atomic<int> m_opens = 0;
     std::vector<InputEvent> m_asTheGrabBegins;
     mutable std::mutex m_mutex;
     std::map<int, bool> m_leds;
@@ -100,6 +104,9 @@ public:
     std::vector<std::string> frameTexts() const;
     // The desktop sets an LED on it.
     void requestLed(int code, bool on);
+    // The session has not destroyed it yet.
+    bool isOpen() const { return m_open; }
+    void setOpen(bool open) { m_open = open; }
 
     // The writing side.
     void write(std::vector<InputEvent> frame);
@@ -110,6 +117,7 @@ private:
     std::string m_node;
     OperationLog& m_log;
     int m_requests[2] = {-1, -1};
+    std::atomic<bool> m_open = false;
     mutable std::mutex m_mutex;
     std::vector<std::vector<InputEvent>> m_frames;
 };
