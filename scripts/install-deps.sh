@@ -31,6 +31,8 @@ packages=(
   # a VM (qemu, TCG) booting Debian's kernel package from an initramfs of busybox and static test
   # programs (linked with libevdev's static library).
   qemu-system-x86 busybox-static cpio kmod xz-utils libevdev-dev
+  # The device session follows the login session through systemd-logind (sd-login).
+  libsystemd-dev
 )
 
 run_as_root() {
