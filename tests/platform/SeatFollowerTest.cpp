@@ -145,6 +145,9 @@ TEST_F(SeatFollowerTest, ASessionInactiveFromTheStartOpensNothing) {
     EXPECT_EQ(laptop->openCount(), 0);
     EXPECT_EQ(system.keyboard(), nullptr);
     login.set(true);
+    EXPECT_TRUE(console.contains(
+        "Login session active again: the keyboards open at the next start of interception"));
+    EXPECT_EQ(laptop->openCount(), 0);
     EXPECT_TRUE(untried.isTrusted());
     EXPECT_EQ(laptop->openCount(), 1);
 }

@@ -25,7 +25,8 @@ void SeatFollower::follow(bool active) {
     }
     m_console.line(m_session.setSeatActive(true)
                        ? "Login session active again: the keyboards are open again"
-                       : "Login session active again");
+                       : "Login session active again: the keyboards open at the next start "
+                         "of interception");
 }
 
 } // namespace velmora::devices
