@@ -44,6 +44,8 @@ packages=(
   qemu-system-x86 busybox-static cpio kmod xz-utils libevdev-dev
   # The Debian package (CPack, with dpkg-shlibdeps for its dependencies) and its checks.
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
+  # The device session follows the login session through systemd-logind (sd-login).
+  libsystemd-dev
 )
 if [ "$screenshots" = yes ]; then
   packages+=(openbox adwaita-qt6 imagemagick)

@@ -127,7 +127,14 @@ TEST_P(DeviceCasesTest, TheApplicationsGetWhatTheCaseExpects) {
     ASSERT_TRUE(velmora->signal(SIGTERM));
     const int status = velmora->wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(velmora->lines(), expectedEngine);
+    // Before the engine's lines, the session it follows: in the VM there is no login manager.
+    std::vector<std::string> printed = velmora->lines();
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.front(), "Login session: none to follow (this program is built without a "
+                               "login manager); the keyboards stay with Velmora whoever is at the "
+                               "seat");
+    printed.erase(printed.begin());
+    EXPECT_EQ(printed, expectedEngine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceCasesTest, ::testing::ValuesIn(allCases()),

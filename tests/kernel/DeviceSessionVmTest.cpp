@@ -1,6 +1,7 @@
 // The device session on a real kernel, in the situations the script cases do not reach: a key
 // held while the grab is wanted, a grabbed device with a pointer, a keyboard plugged in while
-// interception runs, a kill -9, the emergency chord, and a main thread that stops answering.
+// interception runs, a kill -9, the emergency chord, a main thread that stops answering, the
+// login session going inactive, and devices that merely carry Velmora's names.
 #include "EventNode.h"
 #include "EventNodeLookup.h"
 #include "FakeKeyboard.h"
@@ -28,6 +29,7 @@
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
+#include <map>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -91,6 +93,45 @@ private:
     libevdev_uinput* m_uinput = nullptr;
 };
 
+// A game pad with a volume key, as some have: two sticks, four buttons.
+class FakeGamePad {
+public:
+    explicit FakeGamePad(const std::string& name) {
+        libevdev* device = libevdev_new();
+        libevdev_set_name(device, name.c_str());
+        libevdev_set_id_bustype(device, BUS_USB);
+        for (const unsigned code : {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, KEY_VOLUMEUP}) {
+            libevdev_enable_event_code(device, EV_KEY, code, nullptr);
+        }
+        const input_absinfo stick{0, -32768, 32767, 16, 128, 0};
+        for (const unsigned code : {ABS_X, ABS_Y, ABS_RX, ABS_RY}) {
+            libevdev_enable_event_code(device, EV_ABS, code, &stick);
+        }
+        libevdev_uinput_create_from_device(device, LIBEVDEV_UINPUT_OPEN_MANAGED, &m_uinput);
+        libevdev_free(device);
+    }
+    ~FakeGamePad() {
+        if (m_uinput != nullptr) {
+            libevdev_uinput_destroy(m_uinput);
+        }
+    }
+    FakeGamePad(const FakeGamePad&) = delete;
+    FakeGamePad& operator=(const FakeGamePad&) = delete;
+
+    std::string node() const {
+        const char* node = m_uinput != nullptr ? libevdev_uinput_get_devnode(m_uinput) : nullptr;
+        return node != nullptr && waitForNode(node, patiently()) ? node : "";
+    }
+    void write(const Events& events) {
+        for (const InputEvent& event : events) {
+            libevdev_uinput_write_event(m_uinput, event.type, event.code, event.value);
+        }
+    }
+
+private:
+    libevdev_uinput* m_uinput = nullptr;
+};
+
 class DeviceSessionVmTest : public ::testing::Test {
 protected:
     std::unique_ptr<FakeKeyboard> keyboard(const std::string& suffix) {
@@ -106,13 +147,15 @@ protected:
         return opened;
     }
     // velmora-sim on the device session with the mappings given, once it intercepts.
-    void startVelmora(std::initializer_list<std::string_view> notations) {
+    void startVelmora(std::initializer_list<std::string_view> notations,
+                      std::map<std::string, std::string> environment = {}) {
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "mappings.json") << model::encodeMappings(test::mappings(notations));
         std::string error;
+        environment["VELMORA_HID_STATE"] = (dir / "hid-state.json").string();
         velmora = SpawnedProgram::start(
             "/velmora/velmora-sim", {"--devices", "--mappings", (dir / "mappings.json").string()},
-            {{"VELMORA_HID_STATE", (dir / "hid-state.json").string()}}, error);
+            environment, error);
         ASSERT_NE(velmora, nullptr) << error;
         ASSERT_TRUE(velmora->waitForLine("Event tap started successfully", patiently()));
         output = openVelmoraKeyboard(error);
@@ -284,6 +327,139 @@ TEST_F(DeviceSessionVmTest, TheChordGivesTheKeyboardsBackWhateverTheMappings) {
     for (const unsigned code : {KEY_ESC, KEY_LEFTSHIFT, KEY_RIGHTSHIFT}) {
         ASSERT_TRUE(laptop->release(code));
     }
+    stopVelmora();
+}
+
+// The device nodes a process holds open: event nodes, and uinput (each of its own devices).
+std::vector<std::string> openDeviceNodes(pid_t pid) {
+    std::vector<std::string> nodes;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code linkError;
+        const std::string target = std::filesystem::read_symlink(entry.path(), linkError).string();
+        if (target.starts_with("/dev/input/") || target == "/dev/uinput") {
+            nodes.push_back(target);
+        }
+    }
+    return nodes;
+}
+
+void writeSession(const std::filesystem::path& file, const std::string& word) {
+    std::ofstream(file.string() + ".new") << word << '\n';
+    std::filesystem::rename(file.string() + ".new", file);
+}
+
+// The VM has no login manager: the login session's stand-in, a file, says when the session stops
+// being the seat's active one (a fast user switch) and when it is back.
+TEST_F(DeviceSessionVmTest, AnInactiveLoginSessionClosesEveryDeviceUntilItIsActiveAgain) {
+    auto laptop = keyboard("");
+    FakeCombo combo("Velmora combo session");
+    ASSERT_TRUE(laptop && !combo.node().empty());
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    std::filesystem::create_directories(dir);
+    const auto session = dir / "login-session";
+    writeSession(session, "active");
+    startVelmora({"a -> b"}, {{"VELMORA_LOGIN_SESSION", session.string()}});
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    ASSERT_TRUE(waitForEventNode(devices::passThroughName("Velmora combo session"), patiently()));
+    ASSERT_TRUE(laptop->press(KEY_A));
+    EXPECT_EQ(keysOnly(output->read(2, patiently())), (Events{{EV_KEY, KEY_B, 1}}));
+    EXPECT_GE(openDeviceNodes(velmora->pid()).size(), 4u)
+        << "two keyboards, the virtual keyboard and the pass-through";
+
+    writeSession(session, "inactive");
+    ASSERT_TRUE(velmora->waitForLine(
+        "Login session inactive: every keyboard is given back and closed", patiently()));
+    // (A reader of a device that went gets nothing of what it sent last: that B comes up before
+    // the virtual keyboard goes, the unit tests show.)
+    output->read(100, patiently());
+    EXPECT_TRUE(output->gone()) << "the virtual keyboard is still there";
+    EXPECT_EQ(openDeviceNodes(velmora->pid()), std::vector<std::string>{});
+    EXPECT_EQ(bystander->grab(), 0) << "the keyboard is still grabbed";
+    EXPECT_EQ(bystander->ungrab(), 0);
+    ASSERT_TRUE(laptop->release(KEY_A));
+    bystander->pending();
+    ASSERT_TRUE(laptop->stroke(KEY_A));
+    EXPECT_EQ(keysOnly(bystander->pending()), (Events{{EV_KEY, KEY_A, 1}, {EV_KEY, KEY_A, 0}}))
+        << "the next user's keys pass untouched by this user's mappings";
+
+    writeSession(session, "active");
+    ASSERT_TRUE(velmora->waitForLine("Login session active again: the keyboards are open again",
+                                     patiently()));
+    std::string error;
+    output = openVelmoraKeyboard(error);
+    ASSERT_NE(output, nullptr) << error;
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    ASSERT_TRUE(laptop->stroke(KEY_A));
+    ASSERT_TRUE(laptop->stroke(marker));
+    EXPECT_EQ(
+        keysOnly(readUntilMarker(*output)),
+        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+    stopVelmora();
+}
+
+// Anyone with uinput can make a device called "Velmora": Velmora knows its own by their nodes,
+// and such a device is a keyboard like any other, its keys mapped.
+TEST_F(DeviceSessionVmTest, AKeyboardNamedLikeVelmorasOwnDevicesIsGrabbedAndMapped) {
+    for (const std::string& name : {std::string("Velmora"), devices::passThroughName("Laptop")}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        auto impostor = FakeKeyboard::create({.name = name}, error);
+        ASSERT_NE(impostor, nullptr) << error;
+        auto bystander = reader(impostor->node());
+        ASSERT_TRUE(bystander);
+        startVelmora({"a -> b"});
+        if (name == "Velmora") { // two devices of that name now: Velmora's is the other one
+            std::optional<std::string> own;
+            const Deadline deadline = patiently();
+            while (!own && !deadline.passed()) {
+                for (const std::string& node : eventNodesNamed(name)) {
+                    if (node != impostor->node()) {
+                        own = node;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            ASSERT_TRUE(own);
+            output = reader(*own);
+            ASSERT_TRUE(output);
+        }
+        ASSERT_TRUE(waitForGrab(*impostor, *bystander, *output));
+        ASSERT_TRUE(impostor->stroke(KEY_A));
+        ASSERT_TRUE(impostor->stroke(marker));
+        EXPECT_EQ(
+            keysOnly(readUntilMarker(*output)),
+            (Events{
+                {EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+        stopVelmora();
+        output.reset();
+    }
+}
+
+TEST_F(DeviceSessionVmTest, AGamePadWithAVolumeKeyIsNeitherGrabbedNorKeptOpen) {
+    FakeGamePad pad("Velmora game pad");
+    const std::string padNode = pad.node();
+    ASSERT_FALSE(padNode.empty());
+    auto padReader = reader(padNode);
+    auto laptop = keyboard("");
+    ASSERT_TRUE(padReader && laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({"sys.volumeUp -> block"});
+    // The laptop's grab shows that Velmora has looked at every device present.
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    const auto opened = openDeviceNodes(velmora->pid());
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), padNode), 0) << "the pad is kept open";
+    EXPECT_TRUE(eventNodesNamed(devices::passThroughName("Velmora game pad")).empty())
+        << "its sticks went to a pass-through";
+    padReader->pending();
+    pad.write({{EV_ABS, ABS_RX, 1200}, {EV_KEY, KEY_VOLUMEUP, 1}, {EV_SYN, SYN_REPORT, 0}});
+    EXPECT_EQ(padReader->pending(),
+              (Events{{EV_ABS, ABS_RX, 1200}, {EV_KEY, KEY_VOLUMEUP, 1}, {EV_SYN, SYN_REPORT, 0}}))
+        << "the pad is grabbed";
+    pad.write({{EV_KEY, KEY_VOLUMEUP, 0}, {EV_SYN, SYN_REPORT, 0}});
     stopVelmora();
 }
 

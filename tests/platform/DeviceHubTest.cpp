@@ -92,6 +92,36 @@ TEST_F(DeviceHubTest, TakesKeyboardsAndMediaDevicesButNotMiceNorItsOwnKeyboard) 
     EXPECT_EQ(added, 0) << "the first scan adds no keyboard that was not there";
 }
 
+// Anyone can name a device "Velmora": what the session made itself it knows by its nodes, and a
+// device of that name is a keyboard like any other, its keys mapped.
+TEST_F(DeviceHubTest, KnowsItsOwnDevicesByTheirNodesNeverByTheirNames) {
+    const auto combo = system.plug(test::touchpadKeyboardInfo("Combo"));
+    const auto named = system.plug(test::keyboardInfo("Velmora"));
+    const auto namedPass = system.plug(test::keyboardInfo(passThroughName("Combo")));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    ASSERT_TRUE(combo->isGrabbed());
+    ASSERT_NE(system.passThrough("Combo"), nullptr);
+    noticeChanges(); // the pass-through's node is listed now, and looks like a keyboard
+    EXPECT_THAT(hub.nodes(),
+                ElementsAre(combo->info().node, named->info().node, namedPass->info().node));
+    EXPECT_TRUE(named->isGrabbed());
+    EXPECT_TRUE(namedPass->isGrabbed());
+    named->press(KEY_A);
+    namedPass->press(KEY_B);
+    readAll();
+    EXPECT_THAT(routed, ElementsAre("keyDown 0 0x100", "keyDown 11 0x100"));
+}
+
+TEST_F(DeviceHubTest, AGamePadIsNeverTakenWhateverKeysItHas) {
+    const auto pad = system.plug(test::gamePadInfo("Wireless Controller"));
+    const auto laptop = system.plug(test::keyboardInfo("Laptop"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    EXPECT_THAT(hub.nodes(), ElementsAre(laptop->info().node));
+    EXPECT_FALSE(pad->isGrabbed());
+}
+
 TEST_F(DeviceHubTest, GrabsWhileWantedAndLetsGoOfKeysBeforeGrabs) {
     const auto laptop = system.plug(test::keyboardInfo("Laptop"));
     const auto consumer = system.plug(test::mediaKeysInfo("Consumer"));

@@ -32,7 +32,12 @@ void addMouse(DeviceInfo& info) {
 class FakeInputDevice : public devices::InputDevice {
 public:
     explicit FakeInputDevice(std::shared_ptr<FakeDevice> device)
-        : m_device(std::move(device)) {}
+        : m_device(std::move(device)) {
+        m_device->countOpen(1);
+    }
+    ~FakeInputDevice() override { m_device->countOpen(-1); }
+    FakeInputDevice(const FakeInputDevice&) = delete;
+    FakeInputDevice& operator=(const FakeInputDevice&) = delete;
 
     const DeviceInfo& info() const override { return m_device->info(); }
     int fd() const override { return m_device->readFd(); }
@@ -70,7 +75,12 @@ private:
 class FakeOutputDevice : public devices::OutputDevice {
 public:
     explicit FakeOutputDevice(std::shared_ptr<FakeOutput> output)
-        : m_output(std::move(output)) {}
+        : m_output(std::move(output)) {
+        m_output->setOpen(true);
+    }
+    ~FakeOutputDevice() override { m_output->setOpen(false); }
+    FakeOutputDevice(const FakeOutputDevice&) = delete;
+    FakeOutputDevice& operator=(const FakeOutputDevice&) = delete;
 
     void writeFrame(std::span<const InputEvent> events) override {
         m_output->write({events.begin(), events.end()});
@@ -127,6 +137,17 @@ DeviceInfo mediaKeysInfo(const std::string& name) {
 DeviceInfo mouseInfo(const std::string& name) {
     DeviceInfo info = named(name);
     addMouse(info);
+    return info;
+}
+
+DeviceInfo gamePadInfo(const std::string& name) {
+    DeviceInfo info = named(name);
+    for (const int code : {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, BTN_START, KEY_VOLUMEUP}) {
+        info.keys.set(static_cast<std::size_t>(code));
+    }
+    for (const int code : {ABS_X, ABS_Y, ABS_RX, ABS_RY}) {
+        info.absolute.push_back({static_cast<std::uint16_t>(code), {0, -32768, 32767, 16, 128, 0}});
+    }
     return info;
 }
 
@@ -314,16 +335,26 @@ std::vector<std::string> FakeDeviceSystem::listNodes() {
     if (m_keyboard) {
         nodes.push_back(m_keyboard->node()); // the kernel lists Velmora's own devices too
     }
+    for (const auto& [name, output] : m_passThroughs) {
+        nodes.push_back(output->node());
+    }
     return nodes;
 }
 
 std::unique_ptr<devices::InputDevice> FakeDeviceSystem::open(const std::string& node) {
     const std::lock_guard lock(m_mutex);
-    if (m_keyboard && node == m_keyboard->node()) {
-        DeviceInfo info = keyboardInfo(m_keyboard->name());
-        info.node = node;
-        auto own = std::make_shared<FakeDevice>(std::move(info), m_log);
-        return std::make_unique<FakeInputDevice>(std::move(own));
+    // Velmora's own devices look like keyboards here, the worst case: only their nodes tell.
+    std::vector<std::shared_ptr<FakeOutput>> own{m_keyboard};
+    for (const auto& [name, output] : m_passThroughs) {
+        own.push_back(output);
+    }
+    for (const auto& output : own) {
+        if (output && node == output->node()) {
+            DeviceInfo info = keyboardInfo(output->name());
+            info.node = node;
+            auto device = std::make_shared<FakeDevice>(std::move(info), m_log);
+            return std::make_unique<FakeInputDevice>(std::move(device));
+        }
     }
     const auto found = m_nodes.find(node);
     if (found == m_nodes.end() || !found->second->isReadable()) {

@@ -19,6 +19,7 @@ DeviceInfo keyboardInfo(const std::string& name);         // every key up to F24
 DeviceInfo mediaKeysInfo(const std::string& name);        // a consumer-control device
 DeviceInfo mouseInfo(const std::string& name);            // motion, wheel and three buttons
 DeviceInfo touchpadKeyboardInfo(const std::string& name); // a keyboard and a mouse in one
+DeviceInfo gamePadInfo(const std::string& name);          // sticks, buttons and a volume key
 
 // Everything the fakes did to devices, in order, across all of them: "grab NODE", "ungrab NODE",
 // "frame NAME: KEY_B 0 ...". Shows what happened before what.
@@ -54,6 +55,9 @@ public:
     void sendAsTheGrabBegins(const std::vector<InputEvent>& events);
 
     bool isGrabbed() const { return m_grabbed; }
+    // How many of the session's handles on it are open now.
+    int openCount() const { return m_opens; }
+    void countOpen(int change) { m_opens += change; }
     std::map<int, bool> leds() const;
     void setReadable(bool readable) { m_readable = readable; }
     bool isReadable() const { return m_readable; }
@@ -79,6 +83,7 @@ private:
     std::atomic<bool> m_grabbed = false;
     std::atomic<std::uint64_t> m_grab = 0; // counts the grabs
     std::atomic<bool> m_readable = true;
+    std::atomic<int> m_opens = 0;
     std::vector<InputEvent> m_asTheGrabBegins;
     mutable std::mutex m_mutex;
     std::map<int, bool> m_leds;
@@ -99,6 +104,9 @@ public:
     std::vector<std::string> frameTexts() const;
     // The desktop sets an LED on it.
     void requestLed(int code, bool on);
+    // The session has not destroyed it yet.
+    bool isOpen() const { return m_open; }
+    void setOpen(bool open) { m_open = open; }
 
     // The writing side.
     void write(std::vector<InputEvent> frame);
@@ -109,6 +117,7 @@ private:
     std::string m_node;
     OperationLog& m_log;
     int m_requests[2] = {-1, -1};
+    std::atomic<bool> m_open = false;
     mutable std::mutex m_mutex;
     std::vector<std::vector<InputEvent>> m_frames;
 };

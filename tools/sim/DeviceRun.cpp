@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "platform/linux/DeviceSession.h"
 #include "platform/linux/EvdevSystem.h"
+#include "platform/linux/LoginSession.h"
+#include "platform/linux/SeatFollower.h"
 #include "platform/posix/PollDispatch.h"
 #include "platform/posix/PosixProcessRunner.h"
 #include "platform/posix/SystemClock.h"
@@ -20,6 +22,8 @@ int runOnDevices(const SimulatorOptions& options, platform::Console& console) {
     platform::PosixProcessRunner runner;
     devices::EvdevSystem system;
     devices::DeviceSession session(system, dispatch, {.hidStateFile = options.hidStateFile});
+    const auto login = devices::chooseLoginSession(dispatch, &devices::loginManagerSession);
+    const devices::SeatFollower follower(*login, session, console);
     if (!session.isTrusted()) {
         std::cerr << "velmora-sim: cannot read the keyboards and write /dev/uinput; the udev rule "
                      "grants both (scripts/install-udev-rule.sh)\n";

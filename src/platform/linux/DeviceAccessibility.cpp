@@ -11,8 +11,8 @@ std::optional<platform::Alert> DeviceAccessibility::trustAlert() const {
                     "Install the udev rule that comes with Velmora: from Velmora's source folder, "
                     "run \"sudo ") +
         ruleInstaller +
-        "\". It grants the user at this seat both, loads the uinput module and applies the rule "
-        "at once; then restart the app.\n\n"
+        "\". It grants both to the user whose session is active at this seat, while it is, "
+        "loads the uinput module and applies the rule at once; then restart the app.\n\n"
         "With the rule, every program you run can read what you type: grant it only where you "
         "trust the programs you run.\n\n"
         "While Velmora intercepts, holding both Shift keys and pressing Escape ends "

@@ -93,8 +93,7 @@ void DeviceHub::rescan() {
             continue;
         }
         if (auto input = m_system.open(node)) {
-            if (deviceRole(input->info(), m_mediaKeyCodes, m_output.node()) ==
-                DeviceRole::ignored) {
+            if (deviceRole(input->info(), m_mediaKeyCodes, ownNodes()) == DeviceRole::ignored) {
                 m_ignored.insert(node);
             } else {
                 add(std::move(input));
@@ -102,6 +101,15 @@ void DeviceHub::rescan() {
         } // a node that cannot be opened yet (udev grants access a moment later) is tried again
     }
     m_scanned = true;
+}
+
+std::vector<std::string> DeviceHub::ownNodes() const {
+    std::vector<std::string> nodes{m_output.node()};
+    for (const HubDevice& device : m_devices) {
+        nodes.push_back(device.passThroughNode());
+    }
+    std::erase(nodes, std::string());
+    return nodes;
 }
 
 void DeviceHub::add(std::unique_ptr<InputDevice> input) {

@@ -95,6 +95,9 @@ private:
     void releaseAndUngrabAll();
     void interrupt();
     void applyLeds(InputDevice& device) const;
+    // The nodes of the devices made here (the virtual keyboard, the pass-throughs): the session
+    // knows its own devices by these, never by a name anyone could give a device.
+    std::vector<std::string> ownNodes() const;
 
     DeviceSystem& m_system;
     VirtualKeyboard& m_output;

@@ -15,6 +15,15 @@ constexpr std::array keyboardKeys = {KEY_Q, KEY_W, KEY_E, KEY_R, KEY_T, KEY_Y,  
                                      KEY_G, KEY_H, KEY_J, KEY_K, KEY_L, KEY_Z,    KEY_X,
                                      KEY_C, KEY_V, KEY_B, KEY_N, KEY_M, KEY_ENTER};
 
+bool hasKeyIn(const DeviceInfo& info, int first, int last) {
+    for (int code = first; code <= last; ++code) {
+        if (info.hasKey(code)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::string passThroughName(std::string_view deviceName) {
@@ -28,13 +37,28 @@ std::string passThroughName(std::string_view deviceName) {
     return name;
 }
 
-bool isOwnDeviceName(std::string_view name) {
-    return name == virtualKeyboardName || name.starts_with(passThroughPrefix);
+bool isGamePadOrJoystick(const DeviceInfo& info) {
+    // The stick, throttle, rudder, wheel, pedal and hat axes (ABS_X and ABS_Y alone are a
+    // touchpad's or a tablet's too).
+    const bool joystickAxes =
+        std::any_of(info.absolute.begin(), info.absolute.end(), [](const AbsoluteAxis& axis) {
+            return axis.code >= ABS_RX && axis.code < ABS_PRESSURE;
+        });
+    if (joystickAxes) {
+        return true;
+    }
+    if (info.hasKey(BTN_JOYSTICK - 1)) {
+        return false; // a mouse with more buttons than its range holds
+    }
+    return hasKeyIn(info, BTN_JOYSTICK, BTN_DIGI - 1) ||
+           hasKeyIn(info, BTN_TRIGGER_HAPPY1, BTN_TRIGGER_HAPPY40) ||
+           hasKeyIn(info, BTN_DPAD_UP, BTN_DPAD_RIGHT);
 }
 
 DeviceRole deviceRole(const DeviceInfo& info, std::span<const int> mediaKeyCodes,
-                      std::string_view ownNode) {
-    if (isOwnDeviceName(info.name) || (!ownNode.empty() && info.node == ownNode)) {
+                      std::span<const std::string> ownNodes) {
+    if (std::find(ownNodes.begin(), ownNodes.end(), info.node) != ownNodes.end() ||
+        isGamePadOrJoystick(info)) {
         return DeviceRole::ignored;
     }
     if (std::all_of(keyboardKeys.begin(), keyboardKeys.end(),

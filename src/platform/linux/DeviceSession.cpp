@@ -2,6 +2,8 @@
 
 #include "platform/linux/DeviceSelection.h"
 
+#include <utility>
+
 namespace velmora::devices {
 
 using platform::KeyEventRecord;
@@ -26,10 +28,35 @@ DeviceSession::~DeviceSession() {
 }
 
 bool DeviceSession::isTrusted() {
+    if (!m_seatActive) {
+        return m_reopen;
+    }
     return m_reader != nullptr || setUp();
 }
 
+bool DeviceSession::setSeatActive(bool active) {
+    if (active == m_seatActive) {
+        return m_reader != nullptr;
+    }
+    m_seatActive = active;
+    if (!active) {
+        m_reopen = m_reader != nullptr;
+        closeDevices();
+        return false;
+    }
+    const bool reopen = std::exchange(m_reopen, false);
+    return reopen && setUp();
+}
+
+void DeviceSession::closeDevices() {
+    m_watch.reset();
+    m_reader.reset(); // every key, then every grab, then every keyboard and pass-through
+    m_output.reset();
+    m_live = false;
+}
+
 bool DeviceSession::setUp() {
+    m_handoff.reopen(); // closed when the last reader went
     auto device = m_system.createKeyboard(std::string(virtualKeyboardName));
     if (!device) {
         return false;
@@ -181,7 +208,9 @@ void DeviceSession::onInterrupted() {
     // Only taps made from now on grab again: a new start of interception, not one left over.
     m_grabFloor = m_chain.nextId();
     m_live = tapsLive();
-    m_reader->acknowledgeInterruption(m_live);
+    if (m_reader) {
+        m_reader->acknowledgeInterruption(m_live);
+    }
     notifyInterrupted();
 }
 

@@ -40,8 +40,14 @@ public:
     DeviceSession& operator=(const DeviceSession&) = delete;
 
     // The keyboards can be read and uinput written: the session's ends are set up. Until they are,
-    // each call tries again.
+    // each call tries again. While the seat is not this session's, the answer it had before.
     bool isTrusted();
+
+    // Whether this login session is the active one of its seat. Not active, the session holds no
+    // device: every key the virtual keyboard holds goes up, every grab ends, and every keyboard,
+    // pass-through and the virtual keyboard close (the taps stay as they are). Active again, what
+    // was open opens anew. True when the devices are open afterwards.
+    bool setSeatActive(bool active);
 
     std::optional<platform::TapPort> createTap(platform::TapOption option, std::uint64_t eventMask,
                                                platform::TapCallback callback,
@@ -62,6 +68,7 @@ protected:
 
 private:
     bool setUp();
+    void closeDevices();
     void tapsChanged();
     bool tapsLive() const;
     void serve();
@@ -82,6 +89,8 @@ private:
     platform::Subscription m_watch;
     std::uint64_t m_grabFloor = 0; // taps older than the last chord do not grab again
     bool m_live = false;
+    bool m_seatActive = true;
+    bool m_reopen = false; // the devices were open when the seat went to another session
     bool m_holdingTapChanges = false;
     bool m_serving = false;
     std::vector<platform::KeyEventRecord> m_served;

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velmora::devices {
@@ -22,6 +23,8 @@ public:
     InputDevice& input() { return *m_input; }
     const InputDevice& input() const { return *m_input; }
     bool isGrabbed() const { return m_grabbed; }
+    // The node of its pass-through, once made ("" before).
+    std::string passThroughNode() const { return m_passThrough ? m_passThrough->node() : ""; }
 
     // Grabs it, once it has a pass-through where it needs one. False when either fails: a device
     // whose pointer could not go on is better left alone.

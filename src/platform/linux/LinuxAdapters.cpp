@@ -6,6 +6,8 @@
 #include "platform/linux/DeviceAccessibility.h"
 #include "platform/linux/DeviceSession.h"
 #include "platform/linux/EvdevSystem.h"
+#include "platform/linux/LoginSession.h"
+#include "platform/linux/SeatFollower.h"
 #include "platform/linux/TrayStatusItem.h"
 #include "platform/linux/XdgLoginItem.h"
 #include "platform/posix/ExecutablePath.h"
@@ -70,11 +72,14 @@ private:
 };
 
 // The HID layer reads the user key mapping where velmora-hidutil keeps it, as in the simulation.
+// The devices are held only while the login session is the active one of its seat.
 class DeviceKeyboardSession final : public KeyboardSession {
 public:
-    explicit DeviceKeyboardSession(Dispatch& dispatch)
+    DeviceKeyboardSession(Dispatch& dispatch, Console& console)
         : m_session(m_system, dispatch, {.hidStateFile = sim::HidStateFile::defaultPath()})
-        , m_accessibility(m_session) {}
+        , m_accessibility(m_session)
+        , m_login(devices::chooseLoginSession(dispatch, &devices::loginManagerSession))
+        , m_follower(*m_login, m_session, console) {}
     EventServices& events() override { return m_session; }
     Accessibility& trust() override { return m_accessibility; }
 
@@ -82,21 +87,23 @@ private:
     devices::EvdevSystem m_system;
     devices::DeviceSession m_session;
     devices::DeviceAccessibility m_accessibility;
+    std::unique_ptr<devices::LoginSession> m_login;
+    devices::SeatFollower m_follower;
 };
 
 std::unique_ptr<KeyboardSession> makeKeyboardSession(const LaunchOptions& options,
-                                                     Dispatch& dispatch) {
+                                                     Dispatch& dispatch, Console& console) {
     if (options.simulatedSession) {
         return std::make_unique<SimulatedKeyboardSession>();
     }
-    return std::make_unique<DeviceKeyboardSession>(dispatch);
+    return std::make_unique<DeviceKeyboardSession>(dispatch, console);
 }
 
 class LinuxAdapters final : public Adapters {
 public:
     explicit LinuxAdapters(const LaunchOptions& options)
         : m_preferences(preferencesFile(), m_console)
-        , m_keyboard(makeKeyboardSession(options, m_dispatch))
+        , m_keyboard(makeKeyboardSession(options, m_dispatch, m_console))
         , m_loginItem(QCoreApplication::applicationFilePath())
         , m_termination(m_dispatch) {
         // An autostart entry left by an older install would start a program that is gone.

@@ -61,6 +61,12 @@ void MainHandoff::close() {
     m_waiting.clear();
 }
 
+void MainHandoff::reopen() {
+    const std::lock_guard lock(m_mutex);
+    m_closed = false;
+    m_waiting.clear();
+}
+
 void MainHandoff::serve(const std::function<void(const Handed&)>& process,
                         const std::function<void(const Handed&, bool current)>& commit) {
     drainFd();

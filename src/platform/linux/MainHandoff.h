@@ -45,6 +45,8 @@ public:
     std::vector<Handed> takeBack();
     // Ends the handoff: nothing is taken any more, and no answer is kept.
     void close();
+    // Takes events again, for a new reader.
+    void reopen();
 
     // Main: readable while events wait.
     int fd() const { return m_fd; }
