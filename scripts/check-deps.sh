@@ -19,7 +19,7 @@ tools=(
   # .ci/run and the builds
   bash cmake ctest cpack ninja c++ g++ clang clang++ pkg-config
   # tests and scripts
-  python3 openssl timeout time
+  python3 openssl timeout time ps awk od
   # scripts/check-package.sh
   apt-get dpkg dpkg-deb dpkg-shlibdeps fakeroot file lintian desktop-file-validate appstreamcli
   gzip

@@ -6,6 +6,8 @@
 namespace velmora::ui {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::string_view usage =
     R"(usage: velmora [--simulated]
        velmora --help | --version
@@ -26,16 +28,10 @@ Qt's own options (-platform NAME, -style NAME, -display NAME, -reverse, ...) go 
 // The options the GUI application reads itself, without their dashes; Qt accepts them with
 // one dash or two.
 constexpr std::array qtOptionsWithValue{
-    std::string_view("platform"),        std::string_view("platformpluginpath"),
-    std::string_view("platformtheme"),   std::string_view("plugin"),
-    std::string_view("qwindowgeometry"), std::string_view("qwindowicon"),
-    std::string_view("qwindowtitle"),    std::string_view("session"),
-    std::string_view("display"),         std::string_view("style"),
-    std::string_view("stylesheet"),      std::string_view("geometry"),
-    std::string_view("title"),           std::string_view("name")};
-constexpr std::array qtFlags{std::string_view("reverse"), std::string_view("widgetcount"),
-                             std::string_view("nograb"), std::string_view("dograb"),
-                             std::string_view("sync")};
+    "platform"sv,    "platformpluginpath"sv, "platformtheme"sv, "plugin"sv,  "qwindowgeometry"sv,
+    "qwindowicon"sv, "qwindowtitle"sv,       "session"sv,       "display"sv, "style"sv,
+    "stylesheet"sv,  "geometry"sv,           "title"sv,         "name"sv};
+constexpr std::array qtFlags{"reverse"sv, "widgetcount"sv, "nograb"sv, "dograb"sv, "sync"sv};
 
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& names, std::string_view name) {
