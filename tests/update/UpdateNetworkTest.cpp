@@ -281,6 +281,15 @@ TEST_F(UpdateNetwork, ClientFollowsRedirectsToHttpsOnly) {
     EXPECT_EQ(followed->body, "moved");
     EXPECT_EQ(m_server->requests(), (QList<QByteArray>{"/version.json", "/moved.json"}));
 
+    // A redirect whose body ends with the connection.
+    m_server->answer([&](const QByteArray& path) {
+        return path == "/version.json" ? HttpsTestServer::Reply{302, {}, moved, 10}
+                                       : HttpsTestServer::Reply{200, "moved", {}};
+    });
+    const auto afterClose = fetch(m_client, m_server->url());
+    ASSERT_TRUE(afterClose);
+    EXPECT_EQ(afterClose->body, "moved");
+
     // A plain server that would be reached if the redirect were followed.
     QTcpServer plain;
     ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));

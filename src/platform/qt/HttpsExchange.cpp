@@ -108,8 +108,10 @@ void HttpsExchange::connectionEnded() {
     if (m_socket == nullptr || !m_reader) {
         return;
     }
+    const QSslSocket* const ended = m_socket;
     readAvailable(); // what arrived with the close
-    if (m_socket == nullptr || m_reader->state() != HttpResponseReader::State::reading) {
+    // That may have ended the exchange, or followed a redirect on a socket of its own.
+    if (m_socket != ended || m_reader->state() != HttpResponseReader::State::reading) {
         return;
     }
     m_reader->endOfStream() == HttpResponseReader::State::complete ? answered()
