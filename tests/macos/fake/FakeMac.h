@@ -42,6 +42,7 @@ struct Event {
     CGEventFlags flags = 0;
     bool keyDown = false;
     bool createdWithSource = false;
+    bool flagsSet = false; // CGEventSetFlags was called on it
 };
 
 struct Posted {
@@ -66,6 +67,7 @@ struct Observer {
 
 struct HidManager {
     IOHIDManagerRef manager = nullptr;
+    IOOptionBits options = 0;                     // as created
     std::map<std::string, std::int64_t> matching; // the matching dictionary's numbers
     IOHIDDeviceCallback matched = nullptr;
     void* matchedContext = nullptr;
