@@ -1,6 +1,7 @@
 // The adapters of macOS, Velmora's home: Quartz Event Services, Accessibility, CFPreferences,
-// the distributed notification center, ServiceManagement and the status bar; the queues, the
-// HTTPS client, the processes and the signals are the ones both desktops share.
+// the distributed notification center, ServiceManagement, the status bar and the reopen Apple
+// event; the queues, the HTTPS client, the processes and the signals are the ones both desktops
+// share.
 #include "BuildConfig.h"
 #include "platform/Adapters.h"
 #include "platform/macos/CFPreferencesStore.h"
@@ -13,6 +14,7 @@
 #include "platform/macos/NativeAlerts.h"
 #include "platform/macos/NativeStatusBar.h"
 #include "platform/macos/QuartzEventServices.h"
+#include "platform/macos/ReopenEvents.h"
 #include "platform/macos/RunningInstance.h"
 #include "platform/macos/SystemEventReader.h"
 #include "platform/macos/WakeObserver.h"
@@ -66,7 +68,8 @@ public:
                 .workspace = m_workspace,
                 .loginItem = m_loginItem,
                 .statusItem = m_statusItem,
-                .termination = m_termination};
+                .termination = m_termination,
+                .reopen = m_reopen};
     }
 
 private:
@@ -86,6 +89,7 @@ private:
     mac::NativeStatusBar m_statusBar;
     mac::MacStatusItem m_statusItem;
     TerminationSignals m_termination;
+    mac::ReopenEvents m_reopen;
 };
 
 } // namespace
