@@ -6,10 +6,22 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
+
+// The running instance listens for names made from the bundle identifier (the adapters build
+// them so); the delegate's message must be the one of them it answers.
+constexpr bool isOpenConfigOfThisBundle(std::string_view message) {
+    const std::string_view identifier = velmora::build::bundleIdentifier;
+    return message.substr(0, identifier.size()) == identifier &&
+           message.substr(std::min(message.size(), identifier.size())) == ".OpenConfig";
+}
+static_assert(isOpenConfigOfThisBundle(velmora::ui::AppDelegate::openConfigMessage),
+              "AppDelegate::openConfigMessage does not follow VELMORA_BUNDLE_IDENTIFIER");
 
 velmora::platform::LaunchOptions launchOptions(int argc, char** argv) {
     velmora::platform::LaunchOptions options;
