@@ -4,6 +4,7 @@
 // share.
 #include "BuildConfig.h"
 #include "platform/Adapters.h"
+#include "platform/macos/AppleEventReopen.h"
 #include "platform/macos/CFPreferencesStore.h"
 #include "platform/macos/DistributedInstanceChannel.h"
 #include "platform/macos/MacAccessibility.h"
@@ -51,7 +52,12 @@ public:
         , m_wake([this] { m_events.systemDidWake(); })
         , m_loginItem(m_appService)
         , m_statusItem(m_statusBar)
-        , m_termination(m_dispatch) {}
+        , m_termination(m_dispatch)
+        , m_reopen(&mac::applicationHasVisibleWindows)
+        , m_launched([this] { m_reopen.install(); }) {
+        // Now, and again once AppKit has put its own handler in place.
+        m_reopen.install();
+    }
 
     Ports ports() override {
         return {.console = m_console,
@@ -89,7 +95,8 @@ private:
     mac::NativeStatusBar m_statusBar;
     mac::MacStatusItem m_statusItem;
     TerminationSignals m_termination;
-    mac::ReopenEvents m_reopen;
+    mac::AppleEventReopen m_reopen;
+    mac::FinishedLaunchingObserver m_launched;
 };
 
 } // namespace

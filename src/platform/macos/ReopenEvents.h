@@ -1,22 +1,22 @@
 #pragma once
 
-#include "platform/ReopenRequests.h"
-
+#include <functional>
 #include <memory>
 
 namespace velmora::platform::mac {
 
-// The reopen Apple event (kAEReopenApplication), handled by Velmora itself: AppKit would hand it
-// to the application delegate, which Qt owns. The handler is installed once the application has
-// finished launching, since AppKit installs its own then.
-class ReopenEvents : public ReopenRequests {
-public:
-    ReopenEvents();
-    ~ReopenEvents() override;
-    ReopenEvents(const ReopenEvents&) = delete;
-    ReopenEvents& operator=(const ReopenEvents&) = delete;
+// Whether the application shows a window the user can work in; the status item's own window,
+// visible whenever the icon is, does not count.
+bool applicationHasVisibleWindows();
 
-    void setHandler(std::function<void(bool hasVisibleWindows)> onReopen) override;
+// Runs `onLaunched` on the main queue once the application has finished launching, while it
+// lives (AppKit installs its own Apple event handlers then).
+class FinishedLaunchingObserver {
+public:
+    explicit FinishedLaunchingObserver(std::function<void()> onLaunched);
+    ~FinishedLaunchingObserver();
+    FinishedLaunchingObserver(const FinishedLaunchingObserver&) = delete;
+    FinishedLaunchingObserver& operator=(const FinishedLaunchingObserver&) = delete;
 
 private:
     struct Registration;

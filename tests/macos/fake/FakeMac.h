@@ -7,6 +7,7 @@
 #include <ApplicationServices/ApplicationServices.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreGraphics/CoreGraphics.h>
+#include <CoreServices/CoreServices.h>
 #include <IOKit/hid/IOHIDManager.h>
 #include <cstdint>
 #include <map>
@@ -77,6 +78,12 @@ struct HidManager {
     bool opened = false;
 };
 
+// An entry of the application's Apple event dispatch table.
+struct AppleEventHandler {
+    AEEventHandlerUPP handler = nullptr;
+    SRefCon refcon = nullptr;
+};
+
 // A value a test plants in the preferences or the bundle.
 using Value = std::variant<std::string, bool, double, std::int64_t>;
 
@@ -114,6 +121,9 @@ struct World {
     bool hidManagerFails = false;
     std::vector<HidManager> hidManagers;
     std::vector<IOHIDDeviceRef> presentDevices; // what IOHIDManagerCopyDevices answers
+
+    // The Apple Event Manager's dispatch table of the application, by event class and ID
+    std::map<std::pair<AEEventClass, AEEventID>, AppleEventHandler> appleEventHandlers;
 };
 
 World& world();
@@ -151,5 +161,7 @@ CGEventRef callTap(const Tap& tap, CGEventType type, CGEventRef event);
 void deliverNotification(const std::string& name);
 void matchDevice(const HidManager& manager, IOHIDDeviceRef device);
 void removeDevice(const HidManager& manager, IOHIDDeviceRef device);
+// The Apple Event Manager dispatches an event; errAEEventNotHandled when no entry takes it.
+OSErr sendAppleEvent(AEEventClass eventClass, AEEventID eventID);
 
 } // namespace velmora::fakemac
