@@ -12,6 +12,7 @@
 #include "platform/LoginItem.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessRunner.h"
+#include "platform/ReopenRequests.h"
 #include "platform/StatusItem.h"
 #include "platform/TerminationRequests.h"
 #include "platform/Workspace.h"
@@ -38,6 +39,7 @@ struct Ports {
     LoginItem& loginItem;
     StatusItem& statusItem;
     TerminationRequests& termination;
+    ReopenRequests& reopen;
 };
 
 // What the command line chose.

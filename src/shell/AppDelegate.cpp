@@ -54,9 +54,15 @@ QString accessibilityExplanation() {
 AppDelegate::AppDelegate(Services services, Hooks hooks, QObject* parent)
     : QObject(parent)
     , m_services(services)
-    , m_hooks(std::move(hooks)) {}
+    , m_hooks(std::move(hooks)) {
+    m_services.reopen.setHandler(
+        [this](bool hasVisibleWindows) { applicationShouldHandleReopen(hasVisibleWindows); });
+}
 
-AppDelegate::~AppDelegate() = default;
+// The platform's ports outlive the delegate: no request may reach it once it is gone.
+AppDelegate::~AppDelegate() {
+    m_services.reopen.setHandler({});
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     if (shouldShowMenuIcon()) {

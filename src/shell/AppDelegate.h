@@ -6,6 +6,7 @@
 #include "platform/ChangeSignal.h"
 #include "platform/Dispatch.h"
 #include "platform/Preferences.h"
+#include "platform/ReopenRequests.h"
 #include "platform/StatusItem.h"
 #include "platform/Workspace.h"
 
@@ -45,6 +46,7 @@ public:
         core::EventTapManager& tapManager;
         const core::HIDUtil& hidUtil;
         platform::StatusItem& statusItem;
+        platform::ReopenRequests& reopen; // answered by applicationShouldHandleReopen
     };
     struct Hooks {
         std::function<void()> checkForUpdatesIfNeeded;

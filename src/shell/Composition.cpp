@@ -14,11 +14,12 @@ Composition::Composition(const platform::Ports& ports, platform::InstanceChannel
                 ports.eventServices, ports.hidutilPath, ports.clock})
     , m_updateChecker(ports.preferences, ports.clock, ports.httpClient, ports.dispatch,
                       ports.alerts, ports.workspace, ports.bundleInfo)
-    , m_delegate(
-          {ports.preferences, ports.dispatch, ports.accessibility, ports.alerts, ports.workspace,
-           m_engine.store(), m_engine.tapManager(), m_engine.hidUtil(), ports.statusItem},
-          {[this] { m_updateChecker.checkForUpdatesIfNeeded(); },
-           [this] { return makeConfigurationContent(); }, [this] { return makeDebugContent(); }}) {
+    , m_delegate({ports.preferences, ports.dispatch, ports.accessibility, ports.alerts,
+                  ports.workspace, m_engine.store(), m_engine.tapManager(), m_engine.hidUtil(),
+                  ports.statusItem, ports.reopen},
+                 {[this] { m_updateChecker.checkForUpdatesIfNeeded(); },
+                  [this] { return makeConfigurationContent(); },
+                  [this] { return makeDebugContent(); }}) {
     channel.listen([this](const std::string& message) {
         if (message == AppDelegate::openConfigMessage) {
             m_delegate.handleOpenConfigNotification();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -16,6 +17,16 @@
 namespace {
 
 constexpr int usageErrorStatus = 2;
+
+// The running instance listens for names made from the bundle identifier (the adapters build
+// them so); the delegate's message must be the one of them it answers.
+constexpr bool isOpenConfigOfThisBundle(std::string_view message) {
+    const std::string_view identifier = velmora::build::bundleIdentifier;
+    return message.substr(0, identifier.size()) == identifier &&
+           message.substr(std::min(message.size(), identifier.size())) == ".OpenConfig";
+}
+static_assert(isOpenConfigOfThisBundle(velmora::ui::AppDelegate::openConfigMessage),
+              "AppDelegate::openConfigMessage does not follow VELMORA_BUNDLE_IDENTIFIER");
 
 velmora::platform::LaunchOptions launchOptions(const velmora::ui::CommandLine& commandLine) {
     velmora::platform::LaunchOptions options;

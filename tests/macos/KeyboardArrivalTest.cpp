@@ -51,6 +51,7 @@ TEST_F(KeyboardArrivalTest, WatchesKeyboardsOnTheMainRunLoopWithoutOpeningThem) 
     EXPECT_TRUE(watch.scheduling.front().onMainRunLoop);
     EXPECT_EQ(watch.scheduling.front().mode, "kCFRunLoopCommonModes");
     EXPECT_FALSE(watch.opened);
+    EXPECT_EQ(watch.options, kIOHIDManagerOptionNone); // no persistent properties
 }
 
 TEST_F(KeyboardArrivalTest, KeyboardPresentAtTheStartIsNoNews) {

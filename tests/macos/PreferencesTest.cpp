@@ -72,13 +72,43 @@ TEST_F(PreferencesTest, MissingKeyReadsAsAbsentForEveryType) {
 }
 
 TEST_F(PreferencesTest, ValueOfAnotherTypeReadsAsAbsent) {
-    plant("Velmora.ShowMenuIcon", fakemac::makeValue(std::string("YES")));
+    plant("Velmora.ShowMenuIcon", fakemac::makeValue(std::string("maybe")));
     plant("Velmora.Mappings", fakemac::makeValue(true));
     plant("Velmora.LastUpdateCheck", fakemac::makeData("1718000000"));
 
     EXPECT_EQ(store->boolean("Velmora.ShowMenuIcon"), std::nullopt);
     EXPECT_EQ(store->data("Velmora.Mappings"), std::nullopt);
     EXPECT_EQ(store->number("Velmora.LastUpdateCheck"), std::nullopt);
+}
+
+// `defaults write com.user.Velmora Velmora.ShowMenuIcon -int 0` (or -string NO) hides the icon:
+// a boolean reads as CFPreferencesGetAppBooleanValue reads it.
+TEST_F(PreferencesTest, BooleanWrittenAsANumberOrAWordReadsAsTheSystemReadsIt) {
+    struct Case {
+        fakemac::Value stored;
+        std::optional<bool> read;
+    };
+    const Case cases[] = {
+        {std::int64_t{0}, false},
+        {std::int64_t{1}, true},
+        {std::int64_t{-2}, true},
+        {0.0, false},
+        {0.5, false},
+        {2.0, true},
+        {std::string("NO"), false},
+        {std::string("no"), false},
+        {std::string("false"), false},
+        {std::string("YES"), true},
+        {std::string("True"), true},
+        {std::string("1"), std::nullopt},
+        {std::string(""), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stored));
+        plant("Velmora.ShowMenuIcon", fakemac::makeValue(c.stored));
+
+        EXPECT_EQ(store->boolean("Velmora.ShowMenuIcon"), c.read);
+    }
 }
 
 // `defaults write com.user.Velmora Velmora.LastUpdateCheck -int 5` stores an integer.

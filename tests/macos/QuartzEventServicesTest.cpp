@@ -112,6 +112,18 @@ TEST_F(QuartzEventServicesTest, SourceJoinsTheMainRunLoopInTheCommonModesBeforeT
     EXPECT_EQ(onlyTap().enableCalls, (std::vector<bool>{false, true}));
 }
 
+// The fake reports a tap's source released before its port was invalidated as a misuse, which
+// the fixture fails on; each way of ending is checked here.
+TEST_F(QuartzEventServicesTest, TapEndsInApplesOrderHoweverItEnds) {
+    ASSERT_TRUE(mac->engine.tapManager().start());
+    mac->engine.tapManager().stop();
+    EXPECT_TRUE(world().taps.at(0).invalidated);
+
+    ASSERT_TRUE(mac->engine.tapManager().start());
+    mac.reset(); // the services end with the tap still installed
+    EXPECT_TRUE(world().taps.at(1).invalidated);
+}
+
 TEST_F(QuartzEventServicesTest, StopDisablesRemovesAndEndsTheTap) {
     ASSERT_TRUE(mac->engine.tapManager().start());
     mac->engine.tapManager().stop();
@@ -173,6 +185,7 @@ TEST_F(QuartzEventServicesTest, MappedKeyIsSwallowedAndItsTargetPostedMarkedAtTh
     EXPECT_EQ(posted.event.fields.at(9), keyB);
     EXPECT_TRUE(posted.event.keyDown);
     EXPECT_EQ(posted.event.flags, commandFlag); // replaced, not added to
+    EXPECT_TRUE(posted.event.flagsSet);
     EXPECT_EQ(posted.event.fields.at(42), platform::syntheticEventMarker);
     for (const fakemac::Event& created : world().createdEvents) {
         EXPECT_FALSE(created.createdWithSource);
@@ -211,7 +224,32 @@ TEST_F(QuartzEventServicesTest, PlainTargetKeepsTheFlagsOfTheCreatedEvent) {
 
     ASSERT_EQ(world().posted.size(), 1u);
     EXPECT_EQ(world().posted.front().event.flags, 0x20000u | 0x100u);
+    EXPECT_FALSE(world().posted.front().event.flagsSet) << "the flags were touched";
     EXPECT_FALSE(world().posted.front().event.keyDown);
+    EXPECT_EQ(world().posted.front().event.fields.at(42), platform::syntheticEventMarker);
+}
+
+// What is posted is the event created for the record, not one made again at posting (whose
+// flags could differ by then), and nothing is left behind.
+TEST_F(QuartzEventServicesTest, PostedEventIsTheOneCreatedChangedOnlyWhereTheRecordWas) {
+    world().newEventFlags = 0x100;
+    const auto down = mac->services.createKeyboardEvent(36, true);
+    auto up = mac->services.createKeyboardEvent(36, false);
+    ASSERT_TRUE(down && up);
+    world().newEventFlags = 0x40000; // the user pressed Control meanwhile
+    up->flags = 0x100000;
+
+    mac->services.post(*down);
+    mac->services.post(*up);
+
+    EXPECT_EQ(world().createdEvents.size(), 2u);
+    ASSERT_EQ(world().posted.size(), 2u);
+    EXPECT_TRUE(world().posted[0].event.keyDown);
+    EXPECT_EQ(world().posted[0].event.flags, 0x100u);
+    EXPECT_FALSE(world().posted[0].event.flagsSet);
+    EXPECT_FALSE(world().posted[1].event.keyDown);
+    EXPECT_EQ(world().posted[1].event.flags, 0x100000u);
+    EXPECT_TRUE(world().posted[1].event.flagsSet);
 }
 
 TEST_F(QuartzEventServicesTest, EventThatCannotBeCreatedIsReportedAndNothingPosted) {

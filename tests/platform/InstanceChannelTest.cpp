@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <future>
@@ -54,11 +55,26 @@ sockaddr_un addressOf(const std::string& path) {
     return address;
 }
 
+// Sends without the risk of SIGPIPE: the other end may have closed already. Apple's systems
+// have no MSG_NOSIGNAL; the test programs ignore the signal instead (see InstanceChannelTest).
+void sendBytes(int fd, const std::string& bytes) {
+    [[maybe_unused]] const auto sent = ::send(fd, bytes.data(), bytes.size(), 0);
+}
+
+// A socket that closes on exec, made as every POSIX system can.
+int closeOnExecSocket() {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    return fd;
+}
+
 // A peer that speaks raw bytes, as anything that finds the socket may.
 class RawPeer {
 public:
     explicit RawPeer(const fs::path& socket)
-        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        : m_fd(closeOnExecSocket()) {
         const sockaddr_un address = addressOf(socket.string());
         m_connected =
             ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
@@ -69,9 +85,7 @@ public:
     RawPeer& operator=(const RawPeer&) = delete;
 
     bool connected() const { return m_connected; }
-    void send(const std::string& bytes) const {
-        [[maybe_unused]] const auto sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    }
+    void send(const std::string& bytes) const { sendBytes(m_fd, bytes); }
     // Reads what has come; true once the other end has closed.
     bool closed() {
         char buffer[512];
@@ -94,6 +108,9 @@ private:
 
 class InstanceChannelTest : public ::testing::Test {
 protected:
+    // A write to a peer that has gone fails with EPIPE rather than ending the test program.
+    InstanceChannelTest() { std::signal(SIGPIPE, SIG_IGN); }
+
     fs::path folder() const { return dir / "channel"; }
     fs::path socket() const { return folder() / "instance.sock"; }
 
@@ -325,7 +342,7 @@ TEST_F(InstanceChannelOtherUserTest, APeerOfAnotherUserIsNeverObeyed) {
             return 101;
         }
         const std::string line = std::string(openConfig) + "\n";
-        [[maybe_unused]] const auto sent = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+        sendBytes(fd, line);
         char answer[16];
         return ::read(fd, answer, sizeof answer) > 0 ? 1 : 0; // closed unheard: no answer
     });

@@ -1,10 +1,11 @@
 // The queues of the programs without Qt: a main loop on poll() and a serial background thread.
 #include "platform/posix/PollDispatch.h"
 
+#include "platform/posix/Pipe.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ TEST(PollDispatchTest, WorkFromAnotherThreadWakesTheLoopAndRunsOnIt) {
 TEST(PollDispatchTest, AReadableDescriptorWakesTheLoopUntilItsWatchEnds) {
     PollDispatch dispatch;
     int ends[2];
-    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    ASSERT_TRUE(openPipe(ends, true));
     std::atomic<int> woken = 0;
     Subscription watch = dispatch.watchReadable(ends[0], [&] {
         char byte;

@@ -18,6 +18,9 @@ using std::chrono::milliseconds;
 // The time limit of the runs that finish: only a program that hangs reaches it.
 constexpr std::chrono::seconds hangGuard(60);
 
+// An orphan that died stays a zombie until whoever adopted it reaps it; where /proc tells the
+// state (Linux, whose init in a container may never reap), a zombie counts as gone. Elsewhere
+// (macOS) launchd reaps at once, and the signal's answer is enough.
 bool isGoneNow(pid_t pid) {
     if (::kill(pid, 0) != 0) {
         return true;
@@ -136,15 +139,14 @@ TEST(PosixProcessRunnerTest, ARunThatDoesNotFinishIsKilledAtItsLimit) {
 
 TEST(PosixProcessRunnerTest, TheProgramStartsWithDefaultSignalActions) {
     // Velmora ignores SIGPIPE; the tool it starts must not inherit that.
+    // A shell that inherits an ignored signal cannot catch it again, so it survives sending
+    // itself SIGPIPE only if it was started with the signal ignored.
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
     PosixProcessRunner runner;
-    const auto result = runner.run("/bin/grep", {"^SigIgn:", "/proc/self/status"}, hangGuard);
+    const auto result = runner.run("/bin/sh", {"-c", "kill -PIPE $$; echo survived"}, hangGuard);
     std::signal(SIGPIPE, previous);
     ASSERT_TRUE(result.launched);
-    const std::size_t tab = result.output.find('\t');
-    ASSERT_NE(tab, std::string::npos) << result.output;
-    const unsigned long long ignored = std::stoull(result.output.substr(tab + 1), nullptr, 16);
-    EXPECT_EQ(ignored >> (SIGPIPE - 1) & 1, 0U) << result.output;
+    EXPECT_EQ(result.output, "");
 }
 
 } // namespace

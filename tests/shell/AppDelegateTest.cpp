@@ -28,7 +28,7 @@ protected:
         delegate = std::make_unique<AppDelegate>(
             AppDelegate::Services{harness.preferences, harness.dispatch, accessibility, alerts,
                                   workspace, *harness.store, *harness.tapManager,
-                                  harness.engine->hidUtil(), statusItem},
+                                  harness.engine->hidUtil(), statusItem, reopen},
             AppDelegate::Hooks{[this] { ++updateChecks; }, nullptr, nullptr, [this] { ++quits; }});
         delegate->applicationDidFinishLaunching();
         harness.settle();
@@ -49,6 +49,7 @@ protected:
     test::FakeAlerts alerts;
     test::FakeWorkspace workspace;
     test::FakeStatusItem statusItem;
+    test::FakeReopenRequests reopen;
     int updateChecks = 0;
     int quits = 0;
     std::unique_ptr<AppDelegate> delegate;
@@ -215,7 +216,8 @@ TEST_F(AppDelegateTest, WindowsAreMadeOnceAndKeepTheirFrame) {
 
     // A later run restores the saved frame.
     AppDelegate next({harness.preferences, harness.dispatch, accessibility, alerts, workspace,
-                      *harness.store, *harness.tapManager, harness.engine->hidUtil(), statusItem},
+                      *harness.store, *harness.tapManager, harness.engine->hidUtil(), statusItem,
+                      reopen},
                      {});
     next.openConfiguration();
     EXPECT_EQ(next.configWindow()->size(), QSize(610, 420));
@@ -231,6 +233,21 @@ TEST_F(AppDelegateTest, ReopenOpensTheWindowUnlessOneIsVisibleWithTheIconShown) 
     harness.preferences.setBoolean(AppDelegate::showMenuIconKey, false);
     delegate->applicationShouldHandleReopen(true);
     EXPECT_TRUE(delegate->configWindow()->isVisible());
+}
+
+// A second double-click on the app (or `open` while it runs) arrives as the platform's reopen
+// request: with the icon hidden it is the one way back to the configuration window.
+TEST_F(AppDelegateTest, ReopenRequestOfThePlatformReachesTheDelegate) {
+    harness.preferences.setBoolean(AppDelegate::showMenuIconKey, false);
+    launch();
+    ASSERT_EQ(delegate->configWindow(), nullptr);
+
+    ASSERT_TRUE(reopen.reopen(false));
+    ASSERT_NE(delegate->configWindow(), nullptr);
+    EXPECT_TRUE(delegate->configWindow()->isVisible());
+
+    delegate.reset();
+    EXPECT_FALSE(reopen.reopen(false)) << "a request reached a delegate that is gone";
 }
 
 // With both windows open, the keys the menu shows work from either window as they read.

@@ -3,12 +3,15 @@
 #include "platform/Accessibility.h"
 #include "platform/Alerts.h"
 #include "platform/LoginItem.h"
+#include "platform/ReopenRequests.h"
 #include "platform/StatusItem.h"
 #include "platform/Workspace.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::test {
@@ -63,6 +66,22 @@ public:
     int shows = 0;
     std::optional<bool> running;
     QMenu* menu = nullptr;
+};
+
+// The platform's reopen requests, made by the test.
+class FakeReopenRequests : public platform::ReopenRequests {
+public:
+    void setHandler(std::function<void(bool)> onReopen) override { handler = std::move(onReopen); }
+    // The user opens the running program again; false when nothing listens.
+    bool reopen(bool hasVisibleWindows) const {
+        if (!handler) {
+            return false;
+        }
+        handler(hasVisibleWindows);
+        return true;
+    }
+
+    std::function<void(bool)> handler;
 };
 
 // A login item held in memory whose changes fail on demand.

@@ -99,6 +99,13 @@ std::unique_ptr<KeyboardSession> makeKeyboardSession(const LaunchOptions& option
     return std::make_unique<DeviceKeyboardSession>(dispatch, console);
 }
 
+// The Linux desktops have no reopen event: a second launch hands over through the instance
+// channel instead.
+class NoReopenRequests final : public ReopenRequests {
+public:
+    void setHandler(std::function<void(bool)> /*onReopen*/) override {}
+};
+
 class LinuxAdapters final : public Adapters {
 public:
     explicit LinuxAdapters(const LaunchOptions& options)
@@ -129,7 +136,8 @@ public:
                 .workspace = m_workspace,
                 .loginItem = m_loginItem,
                 .statusItem = m_statusItem,
-                .termination = m_termination};
+                .termination = m_termination,
+                .reopen = m_reopen};
     }
 
 private:
@@ -145,6 +153,7 @@ private:
     XdgLoginItem m_loginItem;
     TrayStatusItem m_statusItem;
     TerminationSignals m_termination;
+    NoReopenRequests m_reopen;
 };
 
 } // namespace

@@ -2,17 +2,40 @@
 
 #include "platform/macos/CFText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace velmora::platform::mac {
+namespace {
+
+// A string value as CFPreferencesGetAppBooleanValue reads it: "true" and "YES" in any case are
+// true, "false" and "NO" false, anything else no boolean.
+std::optional<bool> booleanWord(std::string word) {
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (word == "true" || word == "yes") {
+        return true;
+    }
+    if (word == "false" || word == "no") {
+        return false;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 CFPreferencesStore::CFPreferencesStore(std::string_view domain, Console& console)
     : m_domain(makeString(domain))
     , m_console(console) {}
 
-ScopedCF<CFTypeRef> CFPreferencesStore::copy(std::string_view key, CFTypeID typeID) const {
+ScopedCF<CFTypeRef> CFPreferencesStore::copy(std::string_view key) const {
     const ScopedCF<CFStringRef> name = makeString(key);
-    ScopedCF<CFTypeRef> value(CFPreferencesCopyAppValue(name.get(), m_domain.get()));
+    return ScopedCF<CFTypeRef>(CFPreferencesCopyAppValue(name.get(), m_domain.get()));
+}
+
+ScopedCF<CFTypeRef> CFPreferencesStore::copy(std::string_view key, CFTypeID typeID) const {
+    ScopedCF<CFTypeRef> value = copy(key);
     if (value && CFGetTypeID(value.get()) != typeID) {
         value.reset();
     }
@@ -29,12 +52,27 @@ std::optional<std::string> CFPreferencesStore::data(std::string_view key) const 
                        static_cast<std::size_t>(CFDataGetLength(bytes)));
 }
 
+// As CFPreferencesGetAppBooleanValue reads a value: `defaults write ... -int 0` or `-string NO`
+// turn a setting off just as `-bool NO` does.
 std::optional<bool> CFPreferencesStore::boolean(std::string_view key) const {
-    const ScopedCF<CFTypeRef> value = copy(key, CFBooleanGetTypeID());
+    const ScopedCF<CFTypeRef> value = copy(key);
     if (!value) {
         return std::nullopt;
     }
-    return CFBooleanGetValue(static_cast<CFBooleanRef>(value.get())) != 0;
+    const CFTypeID type = CFGetTypeID(value.get());
+    if (type == CFBooleanGetTypeID()) {
+        return CFBooleanGetValue(static_cast<CFBooleanRef>(value.get())) != 0;
+    }
+    if (type == CFNumberGetTypeID()) {
+        // The getter takes the number as an int: what does not fit is cut, as there.
+        std::int32_t number = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(value.get()), kCFNumberSInt32Type, &number);
+        return number != 0;
+    }
+    if (const auto word = utf8(value.get())) {
+        return booleanWord(*word);
+    }
+    return std::nullopt;
 }
 
 std::optional<double> CFPreferencesStore::number(std::string_view key) const {

@@ -12,8 +12,9 @@ namespace velmora::platform::mac {
 
 // The user's preferences domain through CFPreferences, with the keys exactly as given (Qt's
 // native format would rewrite the "." in "Velmora.Mappings"). Data, booleans and numbers are
-// stored as the property list types of the same kind; a value of another type reads as absent.
-// Each write is synchronised at once, so nothing waits for exit; one that fails says so.
+// stored as the property list types of the same kind; a value of another type reads as absent,
+// except that a boolean is read as the system's own getter reads one (see boolean()). Each write
+// is synchronised at once, so nothing waits for exit; one that fails says so.
 class CFPreferencesStore : public Preferences {
 public:
     CFPreferencesStore(std::string_view domain, Console& console);
@@ -32,6 +33,8 @@ public:
     void removeAll(const std::vector<std::string>& keys) override;
 
 private:
+    // The stored value, of any type.
+    ScopedCF<CFTypeRef> copy(std::string_view key) const;
     // The stored value when it has the type `typeID`.
     ScopedCF<CFTypeRef> copy(std::string_view key, CFTypeID typeID) const;
     void write(std::string_view key, CFPropertyListRef value);

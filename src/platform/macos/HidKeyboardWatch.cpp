@@ -30,7 +30,7 @@ ScopedCF<CFDictionaryRef> keyboardMatching() {
 
 HidKeyboardWatch::HidKeyboardWatch(std::function<void()> onKeyboardAdded)
     : m_onKeyboardAdded(std::move(onKeyboardAdded))
-    , m_manager(IOHIDManagerCreate(kCFAllocatorDefault, kIOHIDOptionsTypeNone)) {
+    , m_manager(IOHIDManagerCreate(kCFAllocatorDefault, kIOHIDManagerOptionNone)) {
     if (!m_manager) {
         return;
     }

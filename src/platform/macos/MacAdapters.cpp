@@ -1,8 +1,10 @@
 // The adapters of macOS, Velmora's home: Quartz Event Services, Accessibility, CFPreferences,
-// the distributed notification center, ServiceManagement and the status bar; the queues, the
-// HTTPS client, the processes and the signals are the ones both desktops share.
+// the distributed notification center, ServiceManagement, the status bar and the reopen Apple
+// event; the queues, the HTTPS client, the processes and the signals are the ones both desktops
+// share.
 #include "BuildConfig.h"
 #include "platform/Adapters.h"
+#include "platform/macos/AppleEventReopen.h"
 #include "platform/macos/CFPreferencesStore.h"
 #include "platform/macos/DistributedInstanceChannel.h"
 #include "platform/macos/MacAccessibility.h"
@@ -13,6 +15,7 @@
 #include "platform/macos/NativeAlerts.h"
 #include "platform/macos/NativeStatusBar.h"
 #include "platform/macos/QuartzEventServices.h"
+#include "platform/macos/ReopenEvents.h"
 #include "platform/macos/RunningInstance.h"
 #include "platform/macos/SystemEventReader.h"
 #include "platform/macos/WakeObserver.h"
@@ -49,7 +52,12 @@ public:
         , m_wake([this] { m_events.systemDidWake(); })
         , m_loginItem(m_appService)
         , m_statusItem(m_statusBar)
-        , m_termination(m_dispatch) {}
+        , m_termination(m_dispatch)
+        , m_reopen(&mac::applicationHasVisibleWindows)
+        , m_launched([this] { m_reopen.install(); }) {
+        // Now, and again once AppKit has put its own handler in place.
+        m_reopen.install();
+    }
 
     Ports ports() override {
         return {.console = m_console,
@@ -66,7 +74,8 @@ public:
                 .workspace = m_workspace,
                 .loginItem = m_loginItem,
                 .statusItem = m_statusItem,
-                .termination = m_termination};
+                .termination = m_termination,
+                .reopen = m_reopen};
     }
 
 private:
@@ -86,6 +95,8 @@ private:
     mac::NativeStatusBar m_statusBar;
     mac::MacStatusItem m_statusItem;
     TerminationSignals m_termination;
+    mac::AppleEventReopen m_reopen;
+    mac::FinishedLaunchingObserver m_launched;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/macos/NativeAlerts.h"
 
 #include "platform/macos/AlertCodes.h"
+#include "platform/macos/RunningInstance.h"
 
 #import <AppKit/AppKit.h>
 
@@ -24,7 +25,7 @@ std::size_t NativeAlerts::runModal(const Alert& alert) {
         for (const std::string& title : alert.buttons) {
             [box addButtonWithTitle:text(title)];
         }
-        [NSApp activateIgnoringOtherApps:YES];
+        activateThisApplication();
         return buttonIndex(static_cast<long>([box runModal]), alert.buttons.size());
     }
 }

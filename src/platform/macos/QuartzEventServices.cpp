@@ -1,20 +1,25 @@
 #include "platform/macos/QuartzEventServices.h"
 
-#include "platform/macos/ScopedCF.h"
+#include <utility>
 
 namespace velmora::platform::mac {
+namespace {
+
+// Events the core asked for and has not posted yet; it posts each at once, so a few suffice.
+constexpr std::size_t createdKept = 8;
+
+} // namespace
 
 QuartzEventServices::QuartzEventServices(SystemEventReader readSystemEvent)
     : m_readSystemEvent(readSystemEvent)
     , m_keyboards([this] { notifyKeyboardAdded(); }) {}
 
 QuartzEventServices::~QuartzEventServices() {
-    for (auto& [id, source] : m_sources) {
-        CFRelease(source);
+    while (!m_sources.empty()) {
+        releaseSource(m_sources.begin()->first);
     }
     for (auto& [id, tap] : m_taps) {
-        CFMachPortInvalidate(tap.port);
-        CFRelease(tap.port);
+        end(tap);
     }
 }
 
@@ -44,16 +49,17 @@ std::optional<RunLoopSource> QuartzEventServices::createRunLoopSource(const TapP
         return std::nullopt;
     }
     const std::uint64_t id = m_nextId++;
-    m_sources.emplace(id, source);
+    m_sources.emplace(id, Source{source, tap.id()});
     return RunLoopSource(*this, id);
 }
 
 void QuartzEventServices::addToMainRunLoop(const RunLoopSource& source) {
-    CFRunLoopAddSource(CFRunLoopGetMain(), m_sources.at(source.id()), kCFRunLoopCommonModes);
+    CFRunLoopAddSource(CFRunLoopGetMain(), m_sources.at(source.id()).source, kCFRunLoopCommonModes);
 }
 
 void QuartzEventServices::removeFromMainRunLoop(const RunLoopSource& source) {
-    CFRunLoopRemoveSource(CFRunLoopGetMain(), m_sources.at(source.id()), kCFRunLoopCommonModes);
+    CFRunLoopRemoveSource(CFRunLoopGetMain(), m_sources.at(source.id()).source,
+                          kCFRunLoopCommonModes);
 }
 
 void QuartzEventServices::enableTap(const TapPort& tap, bool enabled) {
@@ -62,19 +68,42 @@ void QuartzEventServices::enableTap(const TapPort& tap, bool enabled) {
 
 std::optional<KeyEventRecord> QuartzEventServices::createKeyboardEvent(std::uint16_t keyCode,
                                                                        bool keyDown) {
-    const ScopedCF<CGEventRef> event(CGEventCreateKeyboardEvent(nullptr, keyCode, keyDown));
+    ScopedCF<CGEventRef> event(CGEventCreateKeyboardEvent(nullptr, keyCode, keyDown));
     if (!event) {
         return std::nullopt;
     }
-    return readEvent(keyDown ? eventType::keyDown : eventType::keyUp, event.get(), nullptr);
+    KeyEventRecord record =
+        readEvent(keyDown ? eventType::keyDown : eventType::keyUp, event.get(), nullptr);
+    if (m_created.size() == createdKept) {
+        m_created.pop_front();
+    }
+    m_created.push_back({record, std::move(event)});
+    return record;
 }
 
 void QuartzEventServices::post(const KeyEventRecord& event) {
-    // The record carries what the event gets; the platform's event is made afresh for it.
-    const ScopedCF<CGEventRef> posted(mac::createKeyboardEvent(event));
+    ScopedCF<CGEventRef> posted = takeCreated(event);
+    if (!posted) {
+        // A record the services did not create: an event is made for it.
+        posted.reset(CGEventCreateKeyboardEvent(nullptr, static_cast<CGKeyCode>(event.keyCode),
+                                                event.type == eventType::keyDown));
+    }
     if (posted) {
+        applyRecord(posted.get(), event);
         CGEventPost(kCGHIDEventTap, posted.get());
     }
+}
+
+ScopedCF<CGEventRef> QuartzEventServices::takeCreated(const KeyEventRecord& record) {
+    for (auto created = m_created.begin(); created != m_created.end(); ++created) {
+        // The core changes only the flags and the user data of what it was given.
+        if (created->record.type == record.type && created->record.keyCode == record.keyCode) {
+            ScopedCF<CGEventRef> event = std::move(created->event);
+            m_created.erase(created);
+            return event;
+        }
+    }
+    return {};
 }
 
 void QuartzEventServices::releaseTap(std::uint64_t id) {
@@ -82,18 +111,32 @@ void QuartzEventServices::releaseTap(std::uint64_t id) {
     if (found == m_taps.end()) {
         return;
     }
-    // Invalidating ends the tap even while its source still holds the port.
-    CFMachPortInvalidate(found->second.port);
-    CFRelease(found->second.port);
+    end(found->second);
     m_taps.erase(found);
 }
 
 void QuartzEventServices::releaseSource(std::uint64_t id) {
     const auto found = m_sources.find(id);
-    if (found != m_sources.end()) {
-        CFRelease(found->second);
-        m_sources.erase(found);
+    if (found == m_sources.end()) {
+        return;
     }
+    const auto tap = m_taps.find(found->second.tap);
+    if (tap != m_taps.end()) {
+        tap->second.releasedSources.push_back(found->second.source);
+    } else {
+        CFRelease(found->second.source);
+    }
+    m_sources.erase(found);
+}
+
+// Invalidating ends the tap even while a source still holds the port; the sources released
+// before the tap go after it, in Apple's order.
+void QuartzEventServices::end(Tap& tap) {
+    CFMachPortInvalidate(tap.port);
+    for (CFRunLoopSourceRef source : std::exchange(tap.releasedSources, {})) {
+        CFRelease(source);
+    }
+    CFRelease(tap.port);
 }
 
 CFMachPortRef QuartzEventServices::port(const TapPort& tap) const {

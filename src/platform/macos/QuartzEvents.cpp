@@ -19,14 +19,13 @@ KeyEventRecord readEvent(std::uint32_t type, CGEventRef event, SystemEventReader
     return record;
 }
 
-CGEventRef createKeyboardEvent(const KeyEventRecord& record) {
-    CGEventRef event = CGEventCreateKeyboardEvent(nullptr, static_cast<CGKeyCode>(record.keyCode),
-                                                  record.type == eventType::keyDown);
-    if (event != nullptr) {
+void applyRecord(CGEventRef event, const KeyEventRecord& record) {
+    if (CGEventGetFlags(event) != record.flags) {
         CGEventSetFlags(event, static_cast<CGEventFlags>(record.flags));
+    }
+    if (CGEventGetIntegerValueField(event, kCGEventSourceUserData) != record.userData) {
         CGEventSetIntegerValueField(event, kCGEventSourceUserData, record.userData);
     }
-    return event;
 }
 
 } // namespace velmora::platform::mac

@@ -16,8 +16,9 @@ using SystemEventReader = std::optional<SystemEventFields> (*)(CGEventRef event)
 // subtype and data1 are read for system-defined events only, as AppKit raises for the others.
 KeyEventRecord readEvent(std::uint32_t type, CGEventRef event, SystemEventReader readSystem);
 
-// A keyboard event with the record's key, direction, flags (all of them replaced) and user
-// data; none when the platform cannot create it.
-CGEventRef createKeyboardEvent(const KeyEventRecord& record);
+// Gives `event` what the record changed since the event was read: the flags (all of them
+// replaced) and the user data. What the record left alone is not touched, so an event whose
+// flags nobody set keeps the ones the platform created it with.
+void applyRecord(CGEventRef event, const KeyEventRecord& record);
 
 } // namespace velmora::platform::mac

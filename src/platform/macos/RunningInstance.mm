@@ -11,11 +11,27 @@ void activateRunningInstance(const std::string& bundleIdentifier) {
         for (NSRunningApplication* application in
              [NSRunningApplication runningApplicationsWithBundleIdentifier:identifier]) {
             if (![application isEqual:current]) {
-                [application activateWithOptions:NSApplicationActivateAllWindows |
-                                                 NSApplicationActivateIgnoringOtherApps];
+                if (@available(macOS 14.0, *)) {
+                    // Cooperative activation: this launch gives its activation to the running
+                    // instance, which takes it when it brings its window forward.
+                    [NSApp yieldActivationToApplication:application];
+                    [application activateFromApplication:current
+                                                 options:NSApplicationActivateAllWindows];
+                } else {
+                    [application activateWithOptions:NSApplicationActivateAllWindows |
+                                                     NSApplicationActivateIgnoringOtherApps];
+                }
                 return;
             }
         }
+    }
+}
+
+void activateThisApplication() {
+    if (@available(macOS 14.0, *)) {
+        [NSApp activate];
+    } else {
+        [NSApp activateIgnoringOtherApps:YES];
     }
 }
 

@@ -101,6 +101,11 @@ void release(Object* object) {
         return;
     }
     if (--object->references == 0) {
+        // Apple's order for ending a tap: invalidate its port, then release its source.
+        if (object->kind == Object::Kind::runLoopSource && object->index < world().taps.size() &&
+            !world().taps[object->index].invalidated) {
+            misuse("CFRelease: a tap's run loop source released before its port was invalidated");
+        }
         for (auto& [key, value] : object->entries) {
             release(key);
             release(value);

@@ -30,13 +30,13 @@ using Kind = Object::Kind;
 
 extern "C" {
 
-IOHIDManagerRef IOHIDManagerCreate(CFAllocatorRef, IOOptionBits) {
+IOHIDManagerRef IOHIDManagerCreate(CFAllocatorRef, IOOptionBits options) {
     if (world().hidManagerFails) {
         return nullptr;
     }
     Object* made = make(Kind::hidManager);
     made->index = world().hidManagers.size();
-    world().hidManagers.push_back({ref<IOHIDManagerRef>(made)});
+    world().hidManagers.push_back({ref<IOHIDManagerRef>(made), options});
     return ref<IOHIDManagerRef>(made);
 }
 

@@ -7,6 +7,7 @@
 #include <ApplicationServices/ApplicationServices.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreGraphics/CoreGraphics.h>
+#include <CoreServices/CoreServices.h>
 #include <IOKit/hid/IOHIDManager.h>
 #include <cstdint>
 #include <map>
@@ -42,6 +43,7 @@ struct Event {
     CGEventFlags flags = 0;
     bool keyDown = false;
     bool createdWithSource = false;
+    bool flagsSet = false; // CGEventSetFlags was called on it
 };
 
 struct Posted {
@@ -66,6 +68,7 @@ struct Observer {
 
 struct HidManager {
     IOHIDManagerRef manager = nullptr;
+    IOOptionBits options = 0;                     // as created
     std::map<std::string, std::int64_t> matching; // the matching dictionary's numbers
     IOHIDDeviceCallback matched = nullptr;
     void* matchedContext = nullptr;
@@ -73,6 +76,12 @@ struct HidManager {
     void* removedContext = nullptr;
     std::vector<RunLoopCall> scheduling; // add: scheduled, remove: unscheduled
     bool opened = false;
+};
+
+// An entry of the application's Apple event dispatch table.
+struct AppleEventHandler {
+    AEEventHandlerUPP handler = nullptr;
+    SRefCon refcon = nullptr;
 };
 
 // A value a test plants in the preferences or the bundle.
@@ -112,6 +121,9 @@ struct World {
     bool hidManagerFails = false;
     std::vector<HidManager> hidManagers;
     std::vector<IOHIDDeviceRef> presentDevices; // what IOHIDManagerCopyDevices answers
+
+    // The Apple Event Manager's dispatch table of the application, by event class and ID
+    std::map<std::pair<AEEventClass, AEEventID>, AppleEventHandler> appleEventHandlers;
 };
 
 World& world();
@@ -149,5 +161,7 @@ CGEventRef callTap(const Tap& tap, CGEventType type, CGEventRef event);
 void deliverNotification(const std::string& name);
 void matchDevice(const HidManager& manager, IOHIDDeviceRef device);
 void removeDevice(const HidManager& manager, IOHIDDeviceRef device);
+// The Apple Event Manager dispatches an event; errAEEventNotHandled when no entry takes it.
+OSErr sendAppleEvent(AEEventClass eventClass, AEEventID eventID);
 
 } // namespace velmora::fakemac

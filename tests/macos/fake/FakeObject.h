@@ -44,8 +44,8 @@ struct Object {
     bool isInteger = false;                           // number
     std::vector<std::pair<Object*, Object*>> entries; // dictionary
     std::vector<Object*> members;                     // set, array
-    std::size_t index = 0;                            // machPort: the tap; hidManager: the manager
-    Event event;                                      // event
+    std::size_t index = 0; // machPort, runLoopSource: the tap; hidManager: the manager
+    Event event;           // event
 };
 
 Object* make(Object::Kind kind);

@@ -105,6 +105,7 @@ CGEventFlags CGEventGetFlags(CGEventRef event) {
 void CGEventSetFlags(CGEventRef event, CGEventFlags flags) {
     if (Event* found = eventOf(event, "CGEventSetFlags")) {
         found->flags = flags;
+        found->flagsSet = true;
     }
 }
 

@@ -87,12 +87,14 @@ void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoop
 
 CFRunLoopSourceRef CFMachPortCreateRunLoopSource(CFAllocatorRef, CFMachPortRef port,
                                                  CFIndex order) {
-    objectOf(port, Kind::machPort, "CFMachPortCreateRunLoopSource");
+    const Object* tap = objectOf(port, Kind::machPort, "CFMachPortCreateRunLoopSource");
     world().sourceOrders.push_back(order);
-    if (world().sourceCreationFails) {
+    if (world().sourceCreationFails || tap == nullptr) {
         return nullptr;
     }
-    return ref<CFRunLoopSourceRef>(make(Kind::runLoopSource));
+    Object* source = make(Kind::runLoopSource);
+    source->index = tap->index;
+    return ref<CFRunLoopSourceRef>(source);
 }
 
 void CFMachPortInvalidate(CFMachPortRef port) {

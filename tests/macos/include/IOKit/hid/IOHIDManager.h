@@ -17,6 +17,15 @@ enum : IOOptionBits {
     kIOHIDOptionsTypeNone = 0x00,
 };
 
+// The options of IOHIDManagerCreate (IOHIDManagerOptions, declared in IOHIDKeys.h).
+typedef std::uint32_t IOHIDManagerOptions;
+enum : IOHIDManagerOptions {
+    kIOHIDManagerOptionNone = 0x0,
+    kIOHIDManagerOptionUsePersistentProperties = 0x1,
+    kIOHIDManagerOptionDoNotLoadProperties = 0x2,
+    kIOHIDManagerOptionDoNotSaveProperties = 0x4,
+};
+
 typedef void (*IOHIDDeviceCallback)(void* context, IOReturn result, void* sender,
                                     IOHIDDeviceRef device);
 
