@@ -17,7 +17,8 @@ public:
 
     virtual ~LoginSession() = default;
 
-    // It is the active session of its seat now.
+    // Its seat is this user's now: the session in front there is this one (or another of the
+    // same user's).
     virtual bool isActive() const = 0;
     // `changed` runs on the main thread each time isActive() changes, never after the session
     // is gone.
