@@ -188,7 +188,7 @@ std::unique_ptr<LoginSession> aManager(platform::Dispatch& /*dispatch*/, std::st
     return std::make_unique<FakeLoginSession>();
 }
 
-TEST(LoginSessionChoiceTest, TheStandInThenTheLoginManagerThenNone) {
+TEST(LoginSessionChoiceTest, TheLoginManagerThenTheStandInThenNone) {
     const test::TempDir dir;
     platform::ManualDispatch dispatch;
     {
@@ -200,7 +200,9 @@ TEST(LoginSessionChoiceTest, TheStandInThenTheLoginManagerThenNone) {
         EXPECT_EQ(chooseLoginSession(dispatch, &aManager)->describe(), "Login session: the test's");
     }
     const test::ScopedEnv standIn("VELMORA_LOGIN_SESSION", (dir / "session").string());
-    const auto chosen = chooseLoginSession(dispatch, &aManager);
+    EXPECT_EQ(chooseLoginSession(dispatch, &aManager)->describe(), "Login session: the test's")
+        << "the stand-in overruled the login manager";
+    const auto chosen = chooseLoginSession(dispatch, &noManager);
     EXPECT_FALSE(chosen->isActive());
     EXPECT_EQ(chosen->describe(),
               "Login session: the stand-in " + (dir / "session").string() + ", not active");

@@ -48,8 +48,9 @@ std::unique_ptr<LoginSession> loginManagerSession(platform::Dispatch& dispatch, 
 using LoginManager = std::unique_ptr<LoginSession> (*)(platform::Dispatch& dispatch,
                                                        std::string& why);
 
-// The session the device session follows: the stand-in when VELMORA_LOGIN_SESSION names its file
-// (tests and demonstrations without a login manager), else the login manager's, else none.
+// The session the device session follows: the login manager's; where it has none, the stand-in
+// when VELMORA_LOGIN_SESSION names its file (tests and demonstrations without a login manager);
+// else none. A variable never turns the login manager's session off.
 std::unique_ptr<LoginSession> chooseLoginSession(platform::Dispatch& dispatch,
                                                  LoginManager manager);
 
