@@ -41,7 +41,7 @@ udev_runs() {
 # The nodes the rule grants now or granted in an earlier, wider form: keyboards, devices with
 # keys, uinput; an ACL stays on them only where udev still tags them for uaccess.
 take_back_untagged_access() {
-  local node properties cleared=0
+  local node properties tags cleared=0
   if ! command -v setfacl >/dev/null 2>&1; then
     echo "Velmora: setfacl (package acl) is not installed: access already granted on devices" \
          "present ends when each is plugged in again, or at the next boot."
@@ -54,7 +54,9 @@ take_back_untagged_access() {
        ! grep -Eq '^ID_INPUT_(KEY|KEYBOARD)=1$' <<<"$properties"; then
       continue
     fi
-    if grep -Eq '^CURRENT_TAGS=.*:uaccess:' <<<"$properties"; then
+    # The tags udev sets now (CURRENT_TAGS; udev before systemd 247 knew only TAGS).
+    tags=$(grep -E '^CURRENT_TAGS=' <<<"$properties" || grep -E '^TAGS=' <<<"$properties" || true)
+    if [[ $tags == *:uaccess:* ]]; then
       continue # logind keeps this one's ACL for the seat, by another rule
     fi
     as_root setfacl --remove-all "$node" && cleared=$((cleared + 1))

@@ -91,13 +91,15 @@ TEST_F(SeatFollowerTest, AnInactiveSessionHoldsNoKeyNoGrabAndNoDeviceUntilItIsAc
     EXPECT_TRUE(console.contains("Login session: the test's"));
     laptop->press(KEY_A);
     combo->send({{EV_KEY, BTN_LEFT, 1}});
-    ASSERT_TRUE(runMainUntil([&] { return frames().size() == 1; }));
     const auto firstKeyboard = system.keyboard();
     const auto firstPassThrough = system.passThrough("Combo");
+    ASSERT_TRUE(runMainUntil(
+        [&] { return frames().size() == 1 && firstPassThrough->frameTexts().size() == 1; }));
 
     login.set(false); // another user at the seat
-    EXPECT_EQ(frames().back(), "KEY_B 0") << "B stays down for the next user";
-    EXPECT_EQ(firstPassThrough->frameTexts().back(), "BTN_LEFT 0");
+    EXPECT_THAT(frames(), ::testing::ElementsAre("KEY_B 1", "KEY_B 0"))
+        << "B stays down for the next user";
+    EXPECT_THAT(firstPassThrough->frameTexts(), ::testing::ElementsAre("BTN_LEFT 1", "BTN_LEFT 0"));
     EXPECT_FALSE(laptop->isGrabbed());
     EXPECT_FALSE(combo->isGrabbed());
     EXPECT_TRUE(nothingOpen()) << "an open node keeps the access the seat has taken back";
@@ -112,7 +114,7 @@ TEST_F(SeatFollowerTest, AnInactiveSessionHoldsNoKeyNoGrabAndNoDeviceUntilItIsAc
     const auto theirs = system.plug(test::keyboardInfo("Theirs"));
     dispatch.drainAll();
     EXPECT_EQ(theirs->openCount(), 0);
-    EXPECT_EQ(firstKeyboard->frameTexts().back(), "KEY_B 0");
+    EXPECT_THAT(firstKeyboard->frameTexts(), ::testing::ElementsAre("KEY_B 1", "KEY_B 0"));
 
     login.set(true);
     EXPECT_TRUE(console.contains("Login session active again: the keyboards are open again"));
@@ -173,7 +175,8 @@ TEST(StandInLoginSessionTest, FollowsItsFileAndIsActiveOnlyWhenItSaysSo) {
     std::ofstream(dir / "session.new") << "active";
     std::filesystem::rename(dir / "session.new", file);
     dispatch.drainAll();
-    EXPECT_EQ(told.back(), true) << "a file renamed over it counts";
+    EXPECT_EQ(told, (std::vector<bool>{false, true, false, true}))
+        << "a file renamed over it counts";
 }
 
 std::unique_ptr<LoginSession> noManager(platform::Dispatch& /*dispatch*/, std::string& why) {
@@ -185,7 +188,7 @@ std::unique_ptr<LoginSession> aManager(platform::Dispatch& /*dispatch*/, std::st
     return std::make_unique<FakeLoginSession>();
 }
 
-TEST(LoginSessionChoiceTest, TheStandInThenTheLoginManagerThenNone) {
+TEST(LoginSessionChoiceTest, TheLoginManagerThenTheStandInThenNone) {
     const test::TempDir dir;
     platform::ManualDispatch dispatch;
     {
@@ -197,7 +200,9 @@ TEST(LoginSessionChoiceTest, TheStandInThenTheLoginManagerThenNone) {
         EXPECT_EQ(chooseLoginSession(dispatch, &aManager)->describe(), "Login session: the test's");
     }
     const test::ScopedEnv standIn("VELMORA_LOGIN_SESSION", (dir / "session").string());
-    const auto chosen = chooseLoginSession(dispatch, &aManager);
+    EXPECT_EQ(chooseLoginSession(dispatch, &aManager)->describe(), "Login session: the test's")
+        << "the stand-in overruled the login manager";
+    const auto chosen = chooseLoginSession(dispatch, &noManager);
     EXPECT_FALSE(chosen->isActive());
     EXPECT_EQ(chosen->describe(),
               "Login session: the stand-in " + (dir / "session").string() + ", not active");

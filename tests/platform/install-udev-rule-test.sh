@@ -30,7 +30,8 @@ mkdir -p "$work/root"
 calls() { grep -v '^udevadm info' "$work/calls.txt" || true; }
 cleared() { grep '^setfacl' "$work/calls.txt" | sed "s|setfacl --remove-all $work/root||" || true; }
 
-# The devices udev knows: a keyboard, a media-key receiver, a mouse, and uinput.
+# The devices udev knows: a keyboard, a media-key receiver, a mouse, a game pad (which systemd's
+# own rules give the seat), and uinput.
 props() { # node tags properties...
   local node=$1 tags=$2; shift 2
   printf '%s\n' "$@" "CURRENT_TAGS=$tags" >"$work/props/$node"
@@ -39,11 +40,13 @@ seat_devices() { # the tags the keyboard and uinput get
   props event0 "$1" ID_INPUT=1 ID_INPUT_KEY=1 ID_INPUT_KEYBOARD=1
   props event1 ":seat:" ID_INPUT=1 ID_INPUT_KEY=1
   props event2 ":seat:" ID_INPUT=1 ID_INPUT_MOUSE=1
+  props event3 ":seat:uaccess:" ID_INPUT=1 ID_INPUT_KEY=1 ID_INPUT_JOYSTICK=1
   props uinput "$1"
 }
 mkdir -p "$work/root/dev/input"
-touch "$work/root/dev/input/event0" "$work/root/dev/input/event1" "$work/root/dev/input/event2" \
-      "$work/root/dev/uinput"
+for node in input/event0 input/event1 input/event2 input/event3 uinput; do
+  touch "$work/root/dev/$node"
+done
 
 # No udev running (no /run/udev): nothing is installed and the set-up goes on.
 "$installer" >"$work/out.txt" || fail "the installer failed without udev"

@@ -28,9 +28,10 @@ Runs Velmora's interception engine on the simulated keyboard session and prints 
 that reaches the applications as "app: TYPE KEY FLAGS".
 
 With --devices it runs the engine on the machine's keyboards instead (Linux: the device
-session, which needs read access to the keyboards and write access to /dev/uinput), prints
-the engine's lines and never a key, and ends on SIGINT or SIGTERM. Both Shift keys and
-Escape end interception from the keyboard.
+session, which needs access to the keyboards and to /dev/uinput, and holds them only while
+the seat is this user's), prints which login session it follows, the engine's lines and
+never a key, and ends on SIGINT or SIGTERM. Both Shift keys and Escape end interception
+from the keyboard.
 
   --mappings FILE   the stored mapping document to start from
   --caps-remapped   start as an earlier run may have left it: Caps Lock remapped at the HID

@@ -13,14 +13,14 @@ std::string NoLoginSession::describe() const {
 
 std::unique_ptr<LoginSession> chooseLoginSession(platform::Dispatch& dispatch,
                                                  LoginManager manager) {
-    if (const char* file = std::getenv("VELMORA_LOGIN_SESSION"); file != nullptr && *file != 0) {
-        return std::make_unique<StandInLoginSession>(file, dispatch);
-    }
     std::string why = "no login manager";
     if (manager != nullptr) {
         if (auto session = manager(dispatch, why)) {
-            return session;
+            return session; // never overruled from the environment
         }
+    }
+    if (const char* file = std::getenv("VELMORA_LOGIN_SESSION"); file != nullptr && *file != 0) {
+        return std::make_unique<StandInLoginSession>(file, dispatch);
     }
     return std::make_unique<NoLoginSession>(why);
 }

@@ -17,7 +17,8 @@ public:
 
     virtual ~LoginSession() = default;
 
-    // It is the active session of its seat now.
+    // Its seat is this user's now: the session in front there is this one (or another of the
+    // same user's).
     virtual bool isActive() const = 0;
     // `changed` runs on the main thread each time isActive() changes, never after the session
     // is gone.
@@ -47,8 +48,9 @@ std::unique_ptr<LoginSession> loginManagerSession(platform::Dispatch& dispatch, 
 using LoginManager = std::unique_ptr<LoginSession> (*)(platform::Dispatch& dispatch,
                                                        std::string& why);
 
-// The session the device session follows: the stand-in when VELMORA_LOGIN_SESSION names its file
-// (tests and demonstrations without a login manager), else the login manager's, else none.
+// The session the device session follows: the login manager's; where it has none, the stand-in
+// when VELMORA_LOGIN_SESSION names its file (tests and demonstrations without a login manager);
+// else none. A variable never turns the login manager's session off.
 std::unique_ptr<LoginSession> chooseLoginSession(platform::Dispatch& dispatch,
                                                  LoginManager manager);
 

@@ -77,7 +77,8 @@ std::string LogindSession::describe() const {
     return "Login session: " + m_id + " (systemd-logind" +
            (m_userDisplay ? ", the user's graphical session" : "") + "), " +
            (m_active ? "active" : "not active") +
-           " now; the keyboards are held only while it is the active session of its seat";
+           " now; the keyboards are held only while a session of this user is the active one "
+           "of its seat";
 }
 
 bool LogindSession::lookActive() {
@@ -86,10 +87,24 @@ bool LogindSession::lookActive() {
             m_id = std::move(*display); // a new login of the same user
         }
     }
+    char* seat = nullptr;
+    const auto seatName = taken(sd_session_get_seat(m_id.c_str(), &seat), seat);
+    std::string inFront = m_id;
+    if (seatName) {
+        // The seat is this user's while one of their sessions is in front there: the same user
+        // on another console of the seat keeps the keyboards, anyone else does not.
+        char* active = nullptr;
+        uid_t owner = 0;
+        const auto activeId = taken(sd_seat_get_active(seatName->c_str(), &active, &owner), active);
+        if (!activeId || owner != ::getuid()) {
+            return false;
+        }
+        inFront = *activeId;
+    }
+    // A session without a seat (a remote login) is active while it is not closing; a session
+    // gone, or one logind cannot read, is not.
     char* state = nullptr;
-    const auto value = taken(sd_session_get_state(m_id.c_str(), &state), state);
-    // A session gone, or one logind cannot read, is not active.
-    return value == "active";
+    return taken(sd_session_get_state(inFront.c_str(), &state), state) == "active";
 }
 
 void LogindSession::changed() {

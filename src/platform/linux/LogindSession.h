@@ -11,8 +11,9 @@ namespace velmora::devices {
 
 // The login session as systemd-logind keeps it, through sd-login: the session of this process,
 // or (a process outside every session, such as a user service) the user's graphical session. It
-// is active while logind calls its state "active": the session in front at its seat, and not
-// closing. logind's monitor descriptor, watched on the main queue, tells of every change.
+// is active while the session in front at its seat is one of this user's and not closing (a
+// session without a seat: while it is not closing). logind's monitor descriptor, watched on the
+// main queue, tells of every change.
 class LogindSession final : public LoginSession {
 public:
     // None, with the reason in `why`, where logind does not run or knows no session to follow.
