@@ -28,6 +28,10 @@ public:
     // Removes the key and its value (a missing key is no error); notifies like a write.
     virtual void remove(std::string_view key) = 0;
 
+    // Where the values are kept, as a user would look for them (a file's path, a domain's
+    // name); empty when they live in memory only.
+    virtual std::string location() const { return {}; }
+
     [[nodiscard]] Subscription observe(ChangeSignal::Observer observer) {
         return m_changed.subscribe(std::move(observer));
     }

@@ -41,7 +41,7 @@ std::string MappingBackups::unusedKey() const {
     return key;
 }
 
-void MappingBackups::removeOldest() {
+std::vector<std::string> MappingBackups::backupKeys() const {
     std::vector<std::string> backups;
     for (std::string& key : m_preferences.keys()) {
         if (key.starts_with(keyPrefix)) {
@@ -49,6 +49,11 @@ void MappingBackups::removeOldest() {
         }
     }
     std::sort(backups.begin(), backups.end());
+    return backups;
+}
+
+void MappingBackups::removeOldest() {
+    std::vector<std::string> backups = backupKeys();
     while (backups.size() > maximumBackups) {
         m_preferences.remove(backups.front());
         backups.erase(backups.begin());
@@ -56,6 +61,12 @@ void MappingBackups::removeOldest() {
 }
 
 std::string MappingBackups::keep(std::string_view document) {
+    // The same unreadable list at every launch must not push the older backups out.
+    for (std::string& kept : backupKeys()) {
+        if (m_preferences.data(kept) == document) {
+            return std::move(kept);
+        }
+    }
     std::string key = unusedKey();
     m_preferences.setData(key, document);
     removeOldest();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::core {
 
@@ -22,7 +23,7 @@ public:
         , m_clock(clock) {}
 
     // Stores `document` under a new key and removes the oldest backups past the limit; answers
-    // the key.
+    // the key. A document already kept is not kept twice: its key is the answer.
     std::string keep(std::string_view document);
 
     // The key of a backup kept at that time: "Velmora.MappingsBackup.20261218T194317Z", which
@@ -31,6 +32,7 @@ public:
 
 private:
     std::string unusedKey() const;
+    std::vector<std::string> backupKeys() const;
     void removeOldest();
 
     platform::Preferences& m_preferences;

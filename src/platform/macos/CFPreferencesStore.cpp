@@ -7,7 +7,8 @@
 namespace velmora::platform::mac {
 
 CFPreferencesStore::CFPreferencesStore(std::string_view domain, Console& console)
-    : m_domain(makeString(domain))
+    : m_domainName(domain)
+    , m_domain(makeString(domain))
     , m_console(console) {}
 
 ScopedCF<CFTypeRef> CFPreferencesStore::copy(std::string_view key, CFTypeID typeID) const {

@@ -28,12 +28,15 @@ public:
 
     std::vector<std::string> keys() const override;
     void remove(std::string_view key) override;
+    // The domain, as the defaults tool names it.
+    std::string location() const override { return "the preferences domain " + m_domainName; }
 
 private:
     // The stored value when it has the type `typeID`.
     ScopedCF<CFTypeRef> copy(std::string_view key, CFTypeID typeID) const;
     void write(std::string_view key, CFPropertyListRef value);
 
+    std::string m_domainName;
     ScopedCF<CFStringRef> m_domain;
     Console& m_console;
 };

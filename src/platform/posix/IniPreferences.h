@@ -34,6 +34,7 @@ public:
     std::vector<std::string> keys() const override;
     void remove(std::string_view key) override;
 
+    std::string location() const override { return m_file.string(); }
     const std::filesystem::path& filePath() const { return m_file; }
 
 private:
