@@ -1,60 +1,59 @@
 #include "EditorWindow.h"
-#include "editor/KeycapView.h"
-#include "editor/RemapBadgeView.h"
+#include "editor/KeycapPainter.h"
+#include "ui/Typography.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QEnterEvent>
 #include <QHelpEvent>
-#include <QLabel>
+#include <QHoverEvent>
+#include <QPainter>
 #include <QPainterPath>
+#include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
 #include <QToolTip>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace velmora::ui {
 namespace {
 
 using test::mapping;
 
-QStringList keycapTexts(const QWidget* group) {
-    QStringList texts;
-    for (const KeycapView* keycap : group->findChildren<KeycapView*>()) {
-        texts << keycap->text();
+// Rows on their own: the list, its model and the delegate, with what the delegate asks for
+// counted.
+struct Rows {
+    explicit Rows(std::vector<model::KeyMapping> mappings, bool direct = false) {
+        list.setModel(&model);
+        list.setItemDelegate(&delegate);
+        list.setAlternatingRowColors(true);
+        list.setUniformItemSizes(true);
+        model.sync(mappings);
+        model.setCapsLockDirectHID(direct);
+        list.resize(420, 200);
+        list.show();
+        QCoreApplication::processEvents();
     }
-    return texts;
-}
+    ~Rows() { list.setItemDelegate(nullptr); }
 
-QWidget* group(const MappingRowView& row, const char* name) {
-    return row.findChild<QWidget*>(QString::fromLatin1(name));
-}
-
-RemapBadgeView* badge(const MappingRowView& row) {
-    return row.findChild<RemapBadgeView*>();
-}
-
-QLabel* blockLabel(const MappingRowView& row) {
-    for (QLabel* label : group(row, "targetGroup")->findChildren<QLabel*>()) {
-        if (label->text() == "Block") {
-            return label;
-        }
+    QModelIndex index(int row) const { return model.index(row); }
+    MappingRowLayout layout(int row) const {
+        return delegate.layout(index(row), list.visualRect(index(row)), *list.style());
     }
-    return nullptr;
-}
+    QPoint centreOf(int row, RowPart part) const { return layout(row).find(part)->rect.center(); }
+    QImage picture() { return list.viewport()->grab().toImage(); }
 
-// The tooltip a user gets by resting the pointer on `widget`: Qt asks the widget under the
-// pointer (mouse-transparent ones do not count) and then its parents until one has a tooltip.
-QString tooltipOver(QWidget& row, const QWidget& widget) {
-    const QPoint point = widget.mapTo(&row, widget.rect().center());
-    QWidget* under = row.childAt(point);
-    if (under == nullptr) {
-        under = &row;
-    }
-    QToolTip::hideText();
-    QHelpEvent help(QEvent::ToolTip, under->mapFrom(&row, point), row.mapToGlobal(point));
-    QApplication::sendEvent(under, &help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
+    MappingListModel model;
+    MappingRowDelegate delegate;
+    ReorderableListView list;
+    QSignalSpy toggles{&delegate, &MappingRowDelegate::toggleRequested};
+    QSignalSpy edits{&delegate, &MappingRowDelegate::editRequested};
+    QSignalSpy deletes{&delegate, &MappingRowDelegate::deleteRequested};
+};
+
+MappingRowLayout layoutOf(const char* notation, bool direct = false) {
+    static KeycapPainter keycaps;
+    return {mapping(notation), direct, QRect(0, 0, 420, 36), keycaps,
+            RowMetrics::of(*QApplication::style())};
 }
 
 // The larger side of the ink a text leaves in a font, fallback fonts included.
@@ -64,11 +63,18 @@ qreal inkExtent(const QString& text, const QFont& font) {
     return std::max(path.boundingRect().width(), path.boundingRect().height());
 }
 
-QWidget* hoverButtons(const MappingRowView& row) {
-    return row.findChild<QWidget*>(QStringLiteral("hoverButtons"));
+// How many pixels of `rect` differ from `background`.
+int pixelsUnlike(const QImage& image, const QRect& rect, const QColor& background) {
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            count += image.pixelColor(x, y) != background ? 1 : 0;
+        }
+    }
+    return count;
 }
 
-TEST(MappingRowViewTest, KeycapsShowTheSourceAndTheTargetInModifierOrder) {
+TEST(MappingRowDelegateTest, KeycapsShowTheSourceAndTheTargetInModifierOrder) {
     struct Case {
         const char* notation;
         QString source;
@@ -84,65 +90,102 @@ TEST(MappingRowViewTest, KeycapsShowTheSourceAndTheTargetInModifierOrder) {
         {"a -> block", "A", {}},
     };
     for (const Case& c : cases) {
-        const MappingRowView row(mapping(c.notation), false, {});
-        EXPECT_EQ(keycapTexts(group(row, "sourceGroup")), QStringList{c.source}) << c.notation;
-        EXPECT_EQ(keycapTexts(group(row, "targetGroup")), c.target) << c.notation;
+        const MappingRowLayout row = layoutOf(c.notation);
+        EXPECT_EQ(row.texts(RowPart::sourceKeycap), QStringList{c.source}) << c.notation;
+        EXPECT_EQ(row.texts(RowPart::targetKeycap), c.target) << c.notation;
+        EXPECT_EQ(row.texts(RowPart::blockText),
+                  c.target.isEmpty() ? QStringList{"Block"} : QStringList{});
+        // Left to right without overlaps, the hover buttons last.
+        int right = 0;
+        for (const RowItem& item : row.items()) {
+            EXPECT_GE(item.rect.left(), right) << c.notation;
+            right = item.rect.right() + 1;
+        }
+        EXPECT_EQ(row.items().back().part, RowPart::deleteButton);
     }
 }
 
 // Symbol keycaps stand as tall as the letters on theirs, on keycaps of the same height.
-TEST(MappingRowViewTest, SymbolGlyphsAreScaledToTheKeycap) {
-    const KeycapView letter(QStringLiteral("H"), true);
-    const qreal capital = inkExtent(letter.text(), letter.drawnFont());
+TEST(MappingRowDelegateTest, SymbolGlyphsAreScaledToTheKeycap) {
+    KeycapPainter keycaps;
+    const KeycapFace& letter = keycaps.face(QStringLiteral("H"));
+    const qreal capital = inkExtent(letter.text, letter.font);
     for (const char* glyph : {"⇪", "⎋", "⌘", "⌥", "⌃", "⇧"}) {
         SCOPED_TRACE(glyph);
-        const KeycapView keycap(QString::fromUtf8(glyph), true);
-        EXPECT_GE(inkExtent(keycap.text(), keycap.drawnFont()), 1.05 * capital);
-        EXPECT_EQ(keycap.sizeHint().height(), letter.sizeHint().height());
+        const KeycapFace& keycap = keycaps.face(QString::fromUtf8(glyph));
+        EXPECT_GE(inkExtent(keycap.text, keycap.font), 1.05 * capital);
+        EXPECT_EQ(keycap.size.height(), letter.size.height());
         QPainterPath ink;
-        ink.addText(0, 0, keycap.drawnFont(), keycap.text());
-        EXPECT_LE(ink.boundingRect().height(), keycap.sizeHint().height() - 4);
+        ink.addText(0, 0, keycap.font, keycap.text);
+        EXPECT_LE(ink.boundingRect().height(), keycap.size.height() - 4);
     }
-    const KeycapView word(QStringLiteral("F5"), true);
-    EXPECT_EQ(word.drawnFont(), word.font()); // letters keep their size
+    EXPECT_EQ(keycaps.face(QStringLiteral("F5")).font, KeycapPainter::baseFont()); // letters keep
 }
 
-// Media keys show as colour emoji; sizing the symbol glyphs must leave them drawn.
-TEST(MappingRowViewTest, MediaKeycapsShowTheirPictures) {
-    for (const char* glyph : {"⏯", "⏭", "⏯"}) {
+// A keycap drawn on white.
+QImage keycapPicture(const KeycapFace& face) {
+    QImage image(face.size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    KeycapPainter::paint(painter, image.rect(), face, true, QApplication::palette());
+    return image;
+}
+
+// Media keys show as colour pictures, standing taller than a letter (a picture's square looks
+// smaller than a letter of its height) and within their keycap.
+TEST(MappingRowDelegateTest, MediaKeycapsShowTheirPicturesAsTallAsLetters) {
+    KeycapPainter keycaps;
+    const KeycapFace& letter = keycaps.face(QStringLiteral("H"));
+    const qreal capital = inkBounds(letter.text, letter.font).height();
+    for (const char* glyph : {"🔊", "🔇", "⏯", "⏭"}) {
         SCOPED_TRACE(glyph);
-        KeycapView keycap(QString::fromUtf8(glyph), true);
-        keycap.resize(keycap.sizeHint());
-        const QImage image = keycap.grab().toImage();
+        const KeycapFace& keycap = keycaps.face(QString::fromUtf8(glyph));
+        EXPECT_GE(renderedInk(keycap.text, keycap.font).height(), 1.4 * capital);
+        EXPECT_EQ(keycap.size.height(), letter.size.height());
+
+        // Drawn where it was measured: what differs from the bare keycap is the picture.
+        const QImage drawn = keycapPicture(keycap);
+        const QImage bare = keycapPicture({QString(), keycap.font, std::nullopt, keycap.size});
+        int top = drawn.height();
+        int bottom = -1;
         int coloured = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                coloured += pixel.hsvSaturation() > 80 && pixel.value() > 60 ? 1 : 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixel(x, y) != bare.pixel(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+                coloured += drawn.pixelColor(x, y).hsvSaturation() > 80 ? 1 : 0;
             }
         }
         EXPECT_GT(coloured, 10);
+        EXPECT_GE(bottom - top + 1, qFloor(1.4 * capital));
+        EXPECT_GE(top, 1); // inside the keycap's edge
+        EXPECT_LE(bottom, keycap.size.height() - 3);
     }
 }
 
-TEST(MappingRowViewTest, BlockShowsTheWordAndDisabledMappingsAreDimmed) {
-    const MappingRowView enabled(mapping("a -> block"), false, {});
-    const MappingRowView disabled(mapping("a -> block off"), false, {});
-    const QLabel* onText = blockLabel(enabled);
-    const QLabel* offText = blockLabel(disabled);
-    ASSERT_NE(onText, nullptr);
-    ASSERT_NE(offText, nullptr);
-    EXPECT_LT(offText->palette().color(QPalette::WindowText).alphaF(),
-              onText->palette().color(QPalette::WindowText).alphaF());
-    for (const KeycapView* keycap : enabled.findChildren<KeycapView*>()) {
-        EXPECT_TRUE(keycap->isKeyEnabled());
-    }
-    for (const KeycapView* keycap : disabled.findChildren<KeycapView*>()) {
-        EXPECT_FALSE(keycap->isKeyEnabled());
+TEST(MappingRowDelegateTest, BlockShowsTheWordAndDisabledMappingsAreDimmed) {
+    Rows rows({mapping("a -> block"), mapping("a -> block off")});
+    const QImage image = rows.picture();
+    // The darkest pixel of a part: dimmed parts draw lighter on the same light rows.
+    const auto darkest = [&](int row, RowPart part) {
+        const QRect rect = rows.layout(row).find(part)->rect;
+        int value = 255;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                value = std::min(value, qGray(image.pixel(x, y)));
+            }
+        }
+        return value;
+    };
+    for (const RowPart part : {RowPart::blockText, RowPart::sourceKeycap}) {
+        EXPECT_LT(darkest(0, part), 200);
+        EXPECT_GT(darkest(1, part), darkest(0, part) + 20);
     }
 }
 
-TEST(MappingRowViewTest, TheBadgeTellsTheRemapPathOfEnabledMappingsOnly) {
+TEST(MappingRowDelegateTest, TheBadgeTellsTheRemapPathOfEnabledMappingsOnly) {
     struct Case {
         const char* notation;
         bool direct;
@@ -159,77 +202,146 @@ TEST(MappingRowViewTest, TheBadgeTellsTheRemapPathOfEnabledMappingsOnly) {
         {"a -> b off", false, std::nullopt, {}},
     };
     for (const Case& c : cases) {
-        MappingRowView row(mapping(c.notation), c.direct, {});
-        row.resize(400, row.sizeHint().height());
-        row.show();
-        const RemapBadgeView* shown = badge(row);
+        Rows rows({mapping(c.notation)}, c.direct);
+        const MappingRowLayout row = rows.layout(0);
         if (!c.text) {
-            EXPECT_EQ(shown, nullptr) << c.notation;
+            EXPECT_EQ(row.find(RowPart::badge), nullptr) << c.notation;
             continue;
         }
-        ASSERT_NE(shown, nullptr) << c.notation;
-        EXPECT_EQ(shown->text(), *c.text);
-        EXPECT_EQ(tooltipOver(row, *shown), c.tooltip) << c.notation;
+        ASSERT_NE(row.find(RowPart::badge), nullptr) << c.notation;
+        EXPECT_EQ(row.texts(RowPart::badge), QStringList{*c.text});
+        // The tooltip a user gets by resting the pointer on the badge.
+        QToolTip::hideText();
+        const QPoint point = rows.centreOf(0, RowPart::badge);
+        QHelpEvent help(QEvent::ToolTip, point, rows.list.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(rows.list.viewport(), &help);
+        EXPECT_TRUE(QToolTip::isVisible()) << c.notation;
+        EXPECT_EQ(QToolTip::text(), c.tooltip) << c.notation;
     }
 }
 
-TEST(MappingRowViewTest, HoverButtonsShowOnlyWhileThePointerIsOverTheRow) {
-    MappingRowView row(mapping("a -> b"), false, {});
-    row.show();
-    EXPECT_FALSE(row.isHovering());
-    EXPECT_FALSE(hoverButtons(row)->isVisible());
+TEST(MappingRowDelegateTest, HoverButtonsShowOnlyWhileThePointerIsOverTheRow) {
+    Rows rows({mapping("a -> b"), mapping("c -> d")});
+    const QColor base = rows.list.palette().color(QPalette::Base);
+    const QRect edit = rows.layout(0).find(RowPart::editButton)->rect;
+    const QRect remove = rows.layout(0).find(RowPart::deleteButton)->rect;
+    QHoverEvent away(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
+    QCoreApplication::sendEvent(rows.list.viewport(), &away); // wherever the last test left it
+    EXPECT_EQ(rows.list.hoveredRow(), -1);
+    EXPECT_EQ(pixelsUnlike(rows.picture(), edit, base), 0);
 
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QCoreApplication::sendEvent(&row, &enter);
-    EXPECT_TRUE(row.isHovering());
-    EXPECT_TRUE(hoverButtons(row)->isVisible());
-    EXPECT_EQ(row.findChild<QToolButton*>("editButton")->toolTip(), "Edit mapping");
-    EXPECT_EQ(row.findChild<QToolButton*>("deleteButton")->toolTip(), "Delete mapping");
+    const QPointF over = rows.list.visualRect(rows.index(0)).center();
+    QHoverEvent enter(QEvent::HoverEnter, over, over, QPointF(-1, -1));
+    QCoreApplication::sendEvent(rows.list.viewport(), &enter);
+    EXPECT_EQ(rows.list.hoveredRow(), 0);
+    EXPECT_GT(pixelsUnlike(rows.picture(), edit, base), 10);
+    EXPECT_GT(pixelsUnlike(rows.picture(), remove, base), 10);
 
-    // A redraw of the same row keeps the pointer's state.
-    row.setMapping(mapping("a -> c"), false);
-    EXPECT_TRUE(hoverButtons(row)->isVisible());
+    // Its tooltips tell what the buttons do.
+    for (const auto& [part, tip] : {std::pair{RowPart::editButton, "Edit mapping"},
+                                    {RowPart::deleteButton, "Delete mapping"}}) {
+        const QPoint point = rows.centreOf(0, part);
+        QHelpEvent help(QEvent::ToolTip, point, rows.list.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(rows.list.viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), tip);
+    }
 
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(&row, &leave);
-    EXPECT_FALSE(hoverButtons(row)->isVisible());
+    // A redraw of the same row keeps the pointer's state; moving to the next row moves it.
+    model::KeyMapping changed = rows.model.mappings()[0];
+    changed.targetAction = mapping("a -> c").targetAction;
+    rows.model.sync({changed, rows.model.mappings()[1]});
+    EXPECT_EQ(rows.list.hoveredRow(), 0);
+    const QPointF next = rows.list.visualRect(rows.index(1)).center();
+    QHoverEvent move(QEvent::HoverMove, next, next, over);
+    QCoreApplication::sendEvent(rows.list.viewport(), &move);
+    EXPECT_EQ(rows.list.hoveredRow(), 1);
+    EXPECT_EQ(pixelsUnlike(rows.picture(), edit, base), 0);
 
-    QHoverEvent hoverEnter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
-    QCoreApplication::sendEvent(&row, &hoverEnter);
-    EXPECT_TRUE(hoverButtons(row)->isVisible());
-    QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(5, 5));
-    QCoreApplication::sendEvent(&row, &hoverLeave);
-    EXPECT_FALSE(hoverButtons(row)->isVisible());
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), next);
+    QCoreApplication::sendEvent(rows.list.viewport(), &leave);
+    EXPECT_EQ(rows.list.hoveredRow(), -1);
 }
 
-TEST(MappingRowViewTest, ButtonsCheckboxAndDoubleClickCallTheirActions) {
-    int toggles = 0;
-    int edits = 0;
-    int deletes = 0;
-    MappingRowView row(mapping("a -> b"), false,
-                       {.onToggle = [&] { ++toggles; },
-                        .onEdit = [&] { ++edits; },
-                        .onDelete = [&] { ++deletes; }});
-    row.resize(400, row.sizeHint().height());
-    row.show();
+TEST(MappingRowDelegateTest, ClicksOnTheCheckboxButtonsAndDoubleClicksAskForTheirActions) {
+    Rows rows({mapping("a -> b"), mapping("c -> d")});
+    QWidget* viewport = rows.list.viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rows.centreOf(1, RowPart::checkbox));
+    ASSERT_EQ(rows.toggles.size(), 1);
+    EXPECT_EQ(rows.toggles.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(rows.index(1).data(Qt::CheckStateRole).toInt(), Qt::Checked); // the store flips it
 
-    auto* checkbox = row.findChild<QCheckBox*>("enabledCheckbox");
-    checkbox->click();
-    EXPECT_EQ(toggles, 1);
-    EXPECT_TRUE(checkbox->isChecked()); // the store flips the flag, not the box
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rows.centreOf(0, RowPart::editButton));
+    EXPECT_EQ(rows.edits.size(), 1);
+    // Anywhere else on the row, the badge included, a double click edits.
+    const QRect row = rows.list.visualRect(rows.index(0));
+    test::doubleClick(viewport, QPoint(row.width() / 2, row.center().y()));
+    EXPECT_EQ(rows.edits.size(), 2);
+    test::doubleClick(viewport, rows.centreOf(0, RowPart::badge));
+    EXPECT_EQ(rows.edits.size(), 3);
+    // On the checkbox it stays a click of the box: it never edits.
+    test::doubleClick(viewport, rows.centreOf(0, RowPart::checkbox));
+    EXPECT_GT(rows.toggles.size(), 1);
+    EXPECT_EQ(rows.edits.size(), 3);
 
-    row.findChild<QToolButton*>("editButton")->click();
-    EXPECT_EQ(edits, 1);
-    QTest::mouseDClick(&row, Qt::LeftButton, {}, QPoint(row.width() / 2, row.height() / 2));
-    EXPECT_EQ(edits, 2);
-    // On the badge, through the window as the pointer does: the badge passes it to the row.
-    const RemapBadgeView* shown = badge(row);
-    QTest::mouseDClick(row.windowHandle(), Qt::LeftButton, {},
-                       shown->mapTo(&row, shown->rect().center()));
-    EXPECT_EQ(edits, 3);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rows.centreOf(0, RowPart::deleteButton));
+    ASSERT_EQ(rows.deletes.size(), 1);
+    EXPECT_EQ(rows.deletes.at(0).at(0).toInt(), 0);
+    // A plain click elsewhere selects the row and asks for nothing.
+    const qsizetype asked = rows.edits.size() + rows.toggles.size() + rows.deletes.size();
+    rows.list.selectionModel()->clear();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(row.width() / 2, row.center().y()));
+    EXPECT_EQ(rows.list.selectionModel()->selectedRows().value(0).row(), 0);
+    EXPECT_EQ(rows.edits.size() + rows.toggles.size() + rows.deletes.size(), asked);
+}
 
-    row.findChild<QToolButton*>("deleteButton")->click();
-    EXPECT_EQ(deletes, 1);
+// The model reports one edit as that edit, so the selection and the scroll position stay; it
+// asks for a toggle when an accessibility tool ticks a row's box.
+TEST(MappingRowDelegateTest, TheModelReportsEachEditAsWhatItIs) {
+    const model::KeyMapping a = mapping("a -> b");
+    const model::KeyMapping c = mapping("c -> d");
+    const model::KeyMapping e = mapping("e -> f");
+    const model::KeyMapping g = mapping("g -> h");
+    model::KeyMapping cOff = c;
+    cOff.isEnabled = false;
+    struct Case {
+        const char* name;
+        std::vector<model::KeyMapping> after;
+        const char* signal;
+    };
+    const Case cases[] = {
+        {"insert", {a, c, g, e}, "rowsInserted"}, {"remove", {a, e}, "rowsRemoved"},
+        {"move up", {e, a, c}, "rowsMoved"},      {"move down", {c, e, a}, "rowsMoved"},
+        {"swap", {a, e, c}, "rowsMoved"},         {"change", {a, cOff, e}, "dataChanged"},
+        {"replace", {g, c, a}, "modelReset"},     {"clear", {}, "modelReset"},
+    };
+    for (const Case& c0 : cases) {
+        MappingListModel model;
+        model.sync({a, c, e});
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.sync(c0.after);
+        EXPECT_EQ(model.mappings(), c0.after) << c0.name;
+        const std::map<std::string, int> counts = {
+            {"modelReset", reset.size()},    {"rowsInserted", inserted.size()},
+            {"rowsRemoved", removed.size()}, {"rowsMoved", moved.size()},
+            {"dataChanged", changed.size()},
+        };
+        for (const auto& [signal, count] : counts) {
+            EXPECT_EQ(count, signal == c0.signal ? 1 : 0) << c0.name << ": " << signal;
+        }
+    }
+
+    MappingListModel model;
+    model.sync({a, cOff});
+    QSignalSpy toggles(&model, &MappingListModel::toggleRequested);
+    EXPECT_TRUE(model.setData(model.index(1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(model.setData(model.index(0), Qt::Checked, Qt::CheckStateRole)); // already so
+    ASSERT_EQ(toggles.size(), 1);
+    EXPECT_EQ(toggles.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(model.index(1).data(Qt::AccessibleTextRole).toString(), "C → D (disabled)");
 }
 
 } // namespace
