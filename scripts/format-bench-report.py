@@ -183,7 +183,8 @@ class Report:
                                               self.ratio(name, base)))
         self.add("", "| at 100000 mappings | time | ÷ 100 mappings |", "|---|---:|---:|")
         for name, text in [("BM_ListScrollPage", "one page scrolled and drawn"),
-                           ("BM_ListToggleRow", "a row toggled and drawn again")]:
+                           ("BM_ListToggleRow", "a row toggled and drawn again; most of it is "
+                            "the store encoding and saving the whole list, as every edit does")]:
             self.add("| %s (`%s`) | %s | %.2f |" % (
                 text, name, duration(self.cpu(name + "/100000")),
                 self.ratio(name + "/100000", name + "/100")))

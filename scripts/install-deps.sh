@@ -27,6 +27,8 @@ packages=(
   # The performance and memory report: peak memory of a run, and the report's formatter.
   time python3
   fonts-dejavu-core
+  # The widget tests draw the mapping list in the Adwaita styles and the media keys' emoji.
+  adwaita-qt6 fonts-noto-color-emoji
   # The device session reads keyboards and writes uinput through libevdev. Tests on a real kernel:
   # a VM (qemu, TCG) booting Debian's kernel package from an initramfs of busybox and static test
   # programs (linked with libevdev's static library).

@@ -179,6 +179,8 @@ QWidget* MappingListView::createList() {
             &MappingListView::selectionChanged);
     connect(m_list, &ReorderableListView::deleteRequested, this, &MappingListView::deleteRow);
     connect(m_list, &ReorderableListView::moveRequested, this, &MappingListView::moveRow);
+    connect(m_list, &ReorderableListView::openRequested, this, &MappingListView::editRow);
+    connect(m_list, &ReorderableListView::toggleRequested, this, &MappingListView::toggleRow);
     connect(m_list, &QWidget::customContextMenuRequested, this, &MappingListView::showRowMenu);
     connect(m_delegate, &MappingRowDelegate::toggleRequested, this, &MappingListView::toggleRow);
     connect(m_model, &MappingListModel::toggleRequested, this, &MappingListView::toggleRow);

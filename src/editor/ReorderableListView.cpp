@@ -81,15 +81,28 @@ int ReorderableListView::dropOffsetAt(const QPoint& position) const {
 }
 
 void ReorderableListView::keyPressEvent(QKeyEvent* event) {
-    const bool isDeleteKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (isDeleteKey && plain) {
-        const QModelIndexList selected =
-            selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
-        if (!selected.isEmpty()) {
-            emit deleteRequested(selected.first().row());
+    const QModelIndexList selected =
+        selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    if (plain && !selected.isEmpty()) {
+        const int row = selected.first().row();
+        switch (event->key()) {
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            emit deleteRequested(row);
             event->accept();
             return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit openRequested(row);
+            event->accept();
+            return;
+        case Qt::Key_Space:
+            emit toggleRequested(row);
+            event->accept();
+            return;
+        default:
+            break;
         }
     }
     QListView::keyPressEvent(event);

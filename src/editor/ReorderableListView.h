@@ -9,7 +9,8 @@ class QMimeData;
 
 namespace velmora::ui {
 
-// A list whose rows the user reorders by dragging and removes with the delete keys. It changes
+// A list whose rows the user reorders by dragging and removes with the delete keys (Return opens
+// the current row and Space toggles it). It changes
 // nothing itself: it asks, and the owner edits the data, which then comes back through the
 // model. Drags are accepted only from this view and only while its rows are the ones the drag
 // started on; while one is over the list, a line shows the gap the row would land in. It keeps
@@ -35,6 +36,9 @@ public:
 
 signals:
     void deleteRequested(int row);
+    // Return or Enter on the current row, and Space on it.
+    void openRequested(int row);
+    void toggleRequested(int row);
     void moveRequested(int row, int toOffset);
 
 protected:

@@ -114,6 +114,24 @@ TEST(MappingListViewTest, TheDeleteKeysRemoveTheSelectedRow) {
     }
 }
 
+// The keyboard reaches what the pointer does: Space ticks the selected row's box, Return edits it.
+TEST(MappingListViewTest, SpaceTogglesAndReturnEditsTheSelectedRow) {
+    EditorWindow w({.mappings = mappings({"a -> b", "c -> d"})});
+    QTest::keyClick(w.list(), Qt::Key_Space); // nothing selected: nothing happens
+    QTest::keyClick(w.list(), Qt::Key_Return);
+    EXPECT_TRUE(w.mappings()[1].isEnabled);
+    EXPECT_EQ(w.view.sheet(), nullptr);
+
+    w.list()->setCurrentIndex(w.index(1));
+    QTest::keyClick(w.list(), Qt::Key_Space);
+    EXPECT_FALSE(w.mappings()[1].isEnabled);
+    EXPECT_TRUE(w.mappings()[0].isEnabled);
+    processEvents();
+    QTest::keyClick(w.list(), Qt::Key_Return);
+    ASSERT_NE(w.view.sheet(), nullptr);
+    EXPECT_EQ(w.view.editingMapping(), w.mappings()[1]);
+}
+
 TEST(MappingListViewTest, TheDeleteKeyRemovesOnlyTheSelectedOneOfTwinRecords) {
     const model::KeyMapping twin = mapping("a -> b");
     EditorWindow w({.mappings = {twin, twin}});
