@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Writes bench/README.md: every figure of one run of velmora_bench with the ratios that matter,
+# Writes bench/README.md: every figure of one run of velmora_bench and velmora_window_bench (the
+# configuration window with long lists, on Qt's offscreen platform) with the ratios that matter,
 # the memory figures of scripts/measure-memory.sh, and the machine they were taken on. Sections of
 # bench/README.md that it does not write (figures measured elsewhere) are kept as they are.
 #
@@ -28,12 +29,23 @@ case "$build_type" in
 esac
 [ "$(cache VELMORA_BUILD_BENCH)" != "OFF" ] || fail "$build has VELMORA_BUILD_BENCH=OFF"
 [ -z "$(cache VELMORA_SANITIZERS)" ] || fail "$build is built with sanitizers"
-cmake --build "$build" --target velmora_bench velmora velmora-sim velmora-hidutil
+cmake --build "$build" --target velmora_bench velmora_window_bench velmora velmora-sim \
+  velmora-hidutil
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$build/bin/velmora_bench" --benchmark_format=json >"$work/bench.json"
+"$build/bin/velmora_bench" --benchmark_format=json >"$work/engine.json"
+QT_QPA_PLATFORM=offscreen "$build/bin/velmora_window_bench" --benchmark_format=json \
+  >"$work/window.json"
+# One run's figures in one document: the window's benchmarks join the engine's.
+python3 - "$work/engine.json" "$work/window.json" >"$work/bench.json" <<'EOF'
+import json, sys
+with open(sys.argv[1]) as engine, open(sys.argv[2]) as window:
+    merged = json.load(engine)
+    merged["benchmarks"] += json.load(window)["benchmarks"]
+json.dump(merged, sys.stdout)
+EOF
 scripts/measure-memory.sh "$build" >"$work/memory.txt"
 
 compiler=$(cache CMAKE_CXX_COMPILER)

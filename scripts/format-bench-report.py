@@ -3,7 +3,8 @@
 
     scripts/format-bench-report.py BENCH_JSON MEMORY_TXT MACHINE_TXT [OLD_REPORT] > bench/README.md
 
-BENCH_JSON is velmora_bench's --benchmark_format=json output, MEMORY_TXT and MACHINE_TXT hold
+BENCH_JSON is velmora_bench's --benchmark_format=json output with velmora_window_bench's runs
+added to its "benchmarks", MEMORY_TXT and MACHINE_TXT hold
 key=value lines (from measure-memory.sh and bench-report.sh). The sections of OLD_REPORT (the
 report as it was) that this script does not write are kept as they are, in their order, before
 the last section. scripts/bench-report.sh runs all of it.
@@ -12,7 +13,9 @@ import json
 import sys
 
 NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
-GENERATED = ["The machine", "Ratios", "Figures", "Memory", "Every benchmark", "Reproducing it"]
+GENERATED = ["The machine", "Ratios", "The mapping list window", "Figures", "Memory",
+             "Every benchmark", "Reproducing it"]
+WINDOW_SIZES = [100, 10000, 100000]
 MAPPING_FOR_KEY_GOAL = 1.5
 DESKTOP_RSS_GOAL_MIB = 64
 
@@ -102,6 +105,7 @@ class Report:
         self.header()
         self.machine_section()
         self.ratio_section()
+        self.window_section()
         self.figure_section()
         self.memory_section()
         self.all_benchmarks_section()
@@ -112,8 +116,8 @@ class Report:
 
     def header(self):
         self.add("# Velmora: performance and memory", "",
-                 "Written by `scripts/bench-report.sh` from one run of `velmora_bench` and one run "
-                 "of `scripts/measure-memory.sh` (see the last section to regenerate it); do not "
+                 "Written by `scripts/bench-report.sh` from one run of `velmora_bench`, one of "
+                 "`velmora_window_bench` and one of `scripts/measure-memory.sh` (see the last section to regenerate it); do not "
                  "edit its sections by hand. Sections of other names are kept as they are when it "
                  "is written again. Times are CPU time per iteration as Google Benchmark reports "
                  "them.", "")
@@ -172,6 +176,27 @@ class Report:
         self.add(*("| %s | %.2f | %s | %s |" % row for row in rows))
         self.add("")
 
+    def window_section(self):
+        base = "BM_ListWindowShow/%d" % WINDOW_SIZES[0]
+        self.add("## The mapping list window", "",
+                 "`velmora_window_bench`, on Qt's offscreen platform: the configuration window made, "
+                 "shown and drawn with lists of each length (the rows are drawn by a delegate, "
+                 "only those on screen), a page scrolled, a row's checkbox clicked until the row "
+                 "is drawn again (the store's save of the whole list included).", "",
+                 "| mappings | time to show | ÷ 100 mappings |", "|---:|---:|---:|")
+        for size in WINDOW_SIZES:
+            name = "BM_ListWindowShow/%d" % size
+            self.add("| %d | %s | %.2f |" % (size, duration(self.cpu(name)),
+                                              self.ratio(name, base)))
+        self.add("", "| at 100000 mappings | time | ÷ 100 mappings |", "|---|---:|---:|")
+        for name, text in [("BM_ListScrollPage", "one page scrolled and drawn"),
+                           ("BM_ListToggleRow", "a row toggled and drawn again; most of it is "
+                            "the store encoding and saving the whole list, as every edit does")]:
+            self.add("| %s (`%s`) | %s | %.2f |" % (
+                text, name, duration(self.cpu(name + "/100000")),
+                self.ratio(name + "/100000", name + "/100")))
+        self.add("")
+
     def figure_section(self):
         rows = [
             ("BM_RoundTrip", "a key press and release through the simulated session: hardware, "
@@ -223,9 +248,10 @@ class Report:
                  "(cmake --preset default), then writes this file",
                  "scripts/bench-report.sh BUILD_DIR  # any Release or RelWithDebInfo build folder",
                  "```", "",
-                 "The script builds `velmora_bench`, `velmora`, `velmora-sim` and `velmora-hidutil`, "
-                 "runs `velmora_bench --benchmark_format=json` once and `scripts/measure-memory.sh` "
-                 "once, and formats both with `scripts/format-bench-report.py`, keeping the "
+                 "The script builds `velmora_bench`, `velmora_window_bench`, `velmora`, "
+                 "`velmora-sim` and `velmora-hidutil`, runs `velmora_bench` and "
+                 "`velmora_window_bench` (`--benchmark_format=json`) once each and "
+                 "`scripts/measure-memory.sh` once, and formats them with `scripts/format-bench-report.py`, keeping the "
                  "sections of this file it does not write. Figures move with the load of the "
                  "machine; the ratios much less.")
 

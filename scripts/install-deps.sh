@@ -38,6 +38,8 @@ packages=(
   time python3
   # Fonts the widget tests draw with: text, and the colour pictures of the media keycaps.
   fonts-dejavu-core fonts-noto-color-emoji
+  # The widget tests draw the mapping list in the Adwaita styles.
+  adwaita-qt6
   # The device session reads keyboards and writes uinput through libevdev. Tests on a real kernel:
   # a VM (qemu, TCG) booting Debian's kernel package from an initramfs of busybox and static test
   # programs (linked with libevdev's static library).

@@ -3,19 +3,20 @@
 #include "editor/AddMappingView.h"
 #include "editor/ListEdits.h"
 #include "editor/MappingListModel.h"
-#include "editor/MappingRowView.h"
+#include "editor/MappingRowDelegate.h"
 #include "editor/ReorderableListView.h"
-#include "editor/RowBackgroundDelegate.h"
 #include "editor/SettingsPanelView.h"
 #include "editor/ToggleSwitch.h"
 #include "interception/EventTapManager.h"
 #include "store/MappingStore.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/Text.h"
 #include "ui/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -60,6 +61,7 @@ MappingListView::MappingListView(core::MappingStore& store, core::EventTapManage
     layout->setSpacing(0);
     layout->addWidget(createHeader());
     layout->addWidget(makeDivider(this));
+    layout->addWidget(createUnreadableNotice());
     m_content = new QStackedWidget(this);
     m_content->insertWidget(emptyPage, createEmptyState());
     m_content->insertWidget(listPage, createList());
@@ -136,24 +138,55 @@ QWidget* MappingListView::createEmptyState() {
     return empty;
 }
 
+QWidget* MappingListView::createUnreadableNotice() {
+    m_notice = new QWidget(this);
+    m_notice->setObjectName(QStringLiteral("unreadableNotice"));
+    m_notice->setAutoFillBackground(true);
+    QPalette colours = m_notice->palette();
+    colours.setColor(QPalette::Window, withOpacity(SystemColors::orange(colours), 0.18));
+    m_notice->setPalette(colours);
+    auto* layout = new QHBoxLayout(m_notice);
+    layout->setContentsMargins(standardInset, 8, standardInset, 8);
+    m_noticeText = makeLabel(QString(), subheadlineFont(), m_notice);
+    m_noticeText->setObjectName(QStringLiteral("unreadableNoticeText"));
+    m_noticeText->setWordWrap(true);
+    m_noticeText->setTextInteractionFlags(Qt::TextSelectableByMouse); // the path can be copied
+    layout->addWidget(m_noticeText, 1);
+    auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), m_notice);
+    dismiss->setObjectName(QStringLiteral("dismissNoticeButton"));
+    connect(dismiss, &QPushButton::clicked, this, [this] {
+        m_dismissedBackup = m_store.unreadableListBackup();
+        refreshNotice();
+    });
+    layout->addWidget(dismiss, 0, Qt::AlignVCenter);
+    m_notice->hide();
+    return m_notice;
+}
+
 QWidget* MappingListView::createList() {
     m_model = new MappingListModel(this);
-    // Rows of any content have the same height; measure one with its buttons.
-    const MappingRowView sample(model::KeyMapping{}, false, {});
-    m_model->setRowHeight(sample.sizeHint().height());
-
     m_list = new ReorderableListView(this);
     m_list->setObjectName(QStringLiteral("mappingList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new RowBackgroundDelegate(m_list));
+    m_delegate = new MappingRowDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
     m_list->setAlternatingRowColors(true);
-    m_list->setUniformItemSizes(true);
+    m_list->setUniformItemSizes(
+        true); // one row's height stands for all: long lists lay out at once
     m_list->setFrameShape(QFrame::NoFrame);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &MappingListView::rebuildRows);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MappingListView::selectionChanged);
     connect(m_list, &ReorderableListView::deleteRequested, this, &MappingListView::deleteRow);
     connect(m_list, &ReorderableListView::moveRequested, this, &MappingListView::moveRow);
+    connect(m_list, &ReorderableListView::openRequested, this, &MappingListView::editRow);
+    connect(m_list, &ReorderableListView::toggleRequested, this, &MappingListView::toggleRow);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &MappingListView::showRowMenu);
+    connect(m_delegate, &MappingRowDelegate::toggleRequested, this, &MappingListView::toggleRow);
+    connect(m_model, &MappingListModel::toggleRequested, this, &MappingListView::toggleRow);
+    connect(m_delegate, &MappingRowDelegate::editRequested, this, &MappingListView::editRow);
+    connect(m_delegate, &MappingRowDelegate::deleteRequested, this,
+            &MappingListView::deleteRowById);
     return m_list;
 }
 
@@ -200,13 +233,8 @@ void MappingListView::refresh() {
 
     const std::vector<model::KeyMapping>& mappings = m_store.mappings();
     m_updatingSelection = true;
-    m_model->sync(mappings); // a reset rebuilds the rows
-    const bool direct = m_store.isCapsLockDirectHID();
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (auto* view = qobject_cast<MappingRowView*>(m_list->indexWidget(m_model->index(row)))) {
-            view->setMapping(mappings[static_cast<std::size_t>(row)], direct);
-        }
-    }
+    m_model->sync(mappings);
+    m_model->setCapsLockDirectHID(m_store.isCapsLockDirectHID());
     m_updatingSelection = false;
     restoreSelection();
 
@@ -214,29 +242,29 @@ void MappingListView::refresh() {
     m_count->setText(QStringLiteral("%1 of %2 active")
                          .arg(m_store.activeCount())
                          .arg(static_cast<qulonglong>(mappings.size())));
+    refreshNotice();
 }
 
-void MappingListView::rebuildRows() {
-    const bool direct = m_store.isCapsLockDirectHID();
-    const std::vector<model::KeyMapping>& rows = m_model->mappings();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const model::Uuid id = rows[i].id;
-        MappingRowView::Actions actions{
-            .onToggle = [this, id] { m_store.toggleMapping(id); },
-            .onEdit =
-                [this, id] {
-                    const auto& drawn = m_model->mappings();
-                    const auto found = std::find_if(drawn.begin(), drawn.end(),
-                                                    [&](const auto& m) { return m.id == id; });
-                    if (found != drawn.end()) {
-                        editMapping(*found);
-                    }
-                },
-            .onDelete = [this, id] { m_store.deleteMapping(id); },
-        };
-        m_list->setIndexWidget(m_model->index(static_cast<int>(i)),
-                               new MappingRowView(rows[i], direct, std::move(actions)));
+// Shown from the load of a list that could not be read until the first edit replaces it or the
+// user dismisses it.
+void MappingListView::refreshNotice() {
+    const std::optional<std::string>& backup = m_store.unreadableListBackup();
+    const bool showing = backup && backup != m_dismissedBackup;
+    if (showing) {
+        const std::string location = m_store.preferencesLocation();
+        QString text =
+            QStringLiteral("The saved mappings could not be read, so the list starts empty. "
+                           "A copy of them was kept under the preference key %1")
+                .arg(toQString(*backup));
+        text += location.empty() ? QStringLiteral(".")
+                                 : QStringLiteral(" in %1.").arg(toQString(location));
+        m_noticeText->setText(text);
     }
+    m_notice->setVisible(showing);
+}
+
+bool MappingListView::showingUnreadableNotice() const {
+    return !m_notice->isHidden();
 }
 
 void MappingListView::setInterception(bool on) {
@@ -354,6 +382,59 @@ void MappingListView::deleteRow(int row) {
     if (const std::optional<std::size_t> offset = storeOffset(row)) {
         m_store.setMappings(core::removingOffsets(m_store.mappings(), {*offset}));
     }
+}
+
+void MappingListView::toggleRow(int row) {
+    if (row >= 0 && static_cast<std::size_t>(row) < m_model->mappings().size()) {
+        m_store.toggleMapping(m_model->mappings()[static_cast<std::size_t>(row)].id);
+    }
+}
+
+void MappingListView::editRow(int row) {
+    if (row >= 0 && static_cast<std::size_t>(row) < m_model->mappings().size()) {
+        editMapping(m_model->mappings()[static_cast<std::size_t>(row)]);
+    }
+}
+
+void MappingListView::deleteRowById(int row) {
+    if (row >= 0 && static_cast<std::size_t>(row) < m_model->mappings().size()) {
+        m_store.deleteMapping(m_model->mappings()[static_cast<std::size_t>(row)].id);
+    }
+}
+
+QMenu* MappingListView::rowMenu(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_model->mappings().size()) {
+        return nullptr;
+    }
+    const model::KeyMapping& mapping = m_model->mappings()[static_cast<std::size_t>(row)];
+    auto* menu = new QMenu(this);
+    // The actions find their row by id when chosen: the list may have changed meanwhile.
+    const model::Uuid id = mapping.id;
+    menu->addAction(QStringLiteral("Edit Mapping…"), this, [this, id] {
+        const auto& drawn = m_model->mappings();
+        const auto found =
+            std::find_if(drawn.begin(), drawn.end(), [&](const auto& m) { return m.id == id; });
+        if (found != drawn.end()) {
+            editMapping(*found);
+        }
+    });
+    menu->addAction(mapping.isEnabled ? QStringLiteral("Disable") : QStringLiteral("Enable"), this,
+                    [this, id] { m_store.toggleMapping(id); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Delete Mapping"), this,
+                    [this, id] { m_store.deleteMapping(id); });
+    return menu;
+}
+
+void MappingListView::showRowMenu(const QPoint& position) {
+    const QModelIndex index = m_list->indexAt(position);
+    QMenu* menu = rowMenu(index.row());
+    if (menu == nullptr) {
+        return;
+    }
+    m_list->setCurrentIndex(index);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_list->viewport()->mapToGlobal(position));
 }
 
 void MappingListView::moveRow(int row, int toOffset) {

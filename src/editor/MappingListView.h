@@ -8,8 +8,10 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -30,6 +32,7 @@ namespace velmora::ui {
 
 class AddMappingView;
 class MappingListModel;
+class MappingRowDelegate;
 class ReorderableListView;
 class SettingsPanelView;
 class ShellActions;
@@ -65,6 +68,12 @@ public:
     AddMappingView* sheet() const;
     SettingsPanelView* settingsPanel() const { return m_settings; }
     ReorderableListView* listView() const { return m_list; }
+    MappingRowDelegate* rowDelegate() const { return m_delegate; }
+
+    // The row's context menu: edit, enable or disable, delete. The caller owns it.
+    QMenu* rowMenu(int row);
+    // The word on a stored list that could not be read, while it shows.
+    bool showingUnreadableNotice() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,19 +81,24 @@ protected:
 
 private:
     QWidget* createHeader();
+    QWidget* createUnreadableNotice();
     QWidget* createEmptyState();
     QWidget* createList();
     QWidget* createFooter();
 
     void scheduleRefresh();
     void refresh();
-    void rebuildRows();
+    void refreshNotice();
+    void showRowMenu(const QPoint& position);
     void setInterception(bool on);
     void presentSheet(std::optional<model::KeyMapping> mapping);
     void sheetClosed();
     void selectionChanged();
     void restoreSelection();
     void deleteRow(int row);
+    void toggleRow(int row);
+    void editRow(int row);
+    void deleteRowById(int row);
     void moveRow(int row, int toOffset);
     std::optional<std::size_t> storeOffset(int row) const;
 
@@ -104,6 +118,11 @@ private:
     QStackedWidget* m_content = nullptr;
     MappingListModel* m_model = nullptr;
     ReorderableListView* m_list = nullptr;
+    MappingRowDelegate* m_delegate = nullptr;
+    QWidget* m_notice = nullptr;
+    QLabel* m_noticeText = nullptr;
+    // The backup the user dismissed the notice of.
+    std::optional<std::string> m_dismissedBackup;
     QToolButton* m_gear = nullptr;
     QLabel* m_count = nullptr;
     SettingsPanelView* m_settings = nullptr;

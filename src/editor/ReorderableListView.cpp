@@ -4,9 +4,10 @@
 
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QFrame>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 
 namespace velmora::ui {
 namespace {
@@ -16,26 +17,24 @@ const QString rowFormat = QStringLiteral("application/x-velmora-list-row");
 } // namespace
 
 ReorderableListView::ReorderableListView(QWidget* parent)
-    : QListView(parent)
-    , m_indicator(new QFrame(viewport())) {
+    : QListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
-    setDropIndicatorShown(false); // the row widgets would cover Qt's own; ours sits on top
-    m_indicator->setFixedHeight(2);
-    m_indicator->setAutoFillBackground(true);
-    QPalette palette = m_indicator->palette();
-    palette.setColor(QPalette::Window, SystemColors::accent(palette));
-    m_indicator->setPalette(palette);
-    m_indicator->hide();
+    setDropIndicatorShown(false); // Qt's own would frame a row as if the drop went onto it
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
 }
 
 void ReorderableListView::setModel(QAbstractItemModel* model) {
     QListView::setModel(model);
-    const auto bump = [this] { ++m_generation; };
+    const auto bump = [this] {
+        ++m_generation;
+        setHoveredRow(-1); // found again at the pointer's next move
+    };
     connect(model, &QAbstractItemModel::modelReset, this, bump);
     connect(model, &QAbstractItemModel::rowsInserted, this, bump);
     connect(model, &QAbstractItemModel::rowsRemoved, this, bump);
@@ -82,15 +81,28 @@ int ReorderableListView::dropOffsetAt(const QPoint& position) const {
 }
 
 void ReorderableListView::keyPressEvent(QKeyEvent* event) {
-    const bool isDeleteKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (isDeleteKey && plain) {
-        const QModelIndexList selected =
-            selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
-        if (!selected.isEmpty()) {
-            emit deleteRequested(selected.first().row());
+    const QModelIndexList selected =
+        selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    if (plain && !selected.isEmpty()) {
+        const int row = selected.first().row();
+        switch (event->key()) {
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            emit deleteRequested(row);
             event->accept();
             return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit openRequested(row);
+            event->accept();
+            return;
+        case Qt::Key_Space:
+            emit toggleRequested(row);
+            event->accept();
+            return;
+        default:
+            break;
         }
     }
     QListView::keyPressEvent(event);
@@ -103,11 +115,22 @@ void ReorderableListView::startDrag(Qt::DropActions) {
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(dragData(current.row()));
-    if (QWidget* row = indexWidget(current)) {
-        const QPixmap picture = row->grab();
-        drag->setPixmap(picture);
-        drag->setHotSpot(row->mapFromGlobal(QCursor::pos()));
+    // The row as it is drawn goes along under the pointer.
+    const QRect rect = visualRect(current);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = QRect(QPoint(0, 0), rect.size());
+        option.state |= QStyle::State_Selected;
+        itemDelegateForIndex(current)->paint(&painter, option, current);
     }
+    drag->setPixmap(picture);
+    drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - rect.topLeft());
     drag->exec(Qt::MoveAction, Qt::MoveAction);
     hideIndicator();
 }
@@ -151,22 +174,75 @@ void ReorderableListView::dropEvent(QDropEvent* event) {
     emit moveRequested(*row, dropOffsetAt(event->position().toPoint()));
 }
 
-void ReorderableListView::showIndicator(int offset) {
-    const int count = model()->rowCount(rootIndex());
+QRect ReorderableListView::indicatorRect(int offset) const {
+    const int count = model() == nullptr ? 0 : model()->rowCount(rootIndex());
     if (count == 0) {
-        hideIndicator();
-        return;
+        return {};
     }
     const bool afterLast = offset >= count;
-    const QRect rect = visualRect(model()->index(afterLast ? count - 1 : offset, 0, rootIndex()));
+    const QRect rect =
+        visualRect(model()->index(afterLast ? count - 1 : qMax(0, offset), 0, rootIndex()));
     const int y = afterLast ? rect.bottom() : rect.top() - 1;
-    m_indicator->setGeometry(rect.left(), qMax(0, y), rect.width(), 2);
-    m_indicator->raise();
-    m_indicator->show();
+    return {rect.left(), qBound(0, y, viewport()->height() - 2), rect.width(), 2};
+}
+
+void ReorderableListView::showIndicator(int offset) {
+    if (m_dropOffset == offset) {
+        return;
+    }
+    if (m_dropOffset) {
+        viewport()->update(indicatorRect(*m_dropOffset).adjusted(0, -1, 0, 1));
+    }
+    m_dropOffset = offset;
+    viewport()->update(indicatorRect(offset).adjusted(0, -1, 0, 1));
 }
 
 void ReorderableListView::hideIndicator() {
-    m_indicator->hide();
+    if (m_dropOffset) {
+        viewport()->update(indicatorRect(*m_dropOffset).adjusted(0, -1, 0, 1));
+        m_dropOffset.reset();
+    }
+}
+
+void ReorderableListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (!m_dropOffset) {
+        return;
+    }
+    // Over the rows, so neither of the two it runs between covers it.
+    QPainter painter(viewport());
+    painter.fillRect(indicatorRect(*m_dropOffset), SystemColors::accent(palette()));
+}
+
+void ReorderableListView::updateRow(int row) {
+    if (model() != nullptr && row >= 0 && row < model()->rowCount(rootIndex())) {
+        viewport()->update(visualRect(model()->index(row, 0, rootIndex())));
+    }
+}
+
+void ReorderableListView::setHoveredRow(int row) {
+    if (row == m_hoveredRow) {
+        return;
+    }
+    updateRow(m_hoveredRow);
+    m_hoveredRow = row;
+    updateRow(row);
+}
+
+bool ReorderableListView::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        setHoveredRow(indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()).row());
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        setHoveredRow(-1);
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
 }
 
 } // namespace velmora::ui

@@ -34,6 +34,10 @@ public:
     // Removes all these keys at once, in one write; notifies once.
     virtual void removeAll(const std::vector<std::string>& keys) = 0;
 
+    // Where the values are kept, as a user would look for them (a file's path, a domain's
+    // name); empty when they live in memory only.
+    virtual std::string location() const { return {}; }
+
     [[nodiscard]] Subscription observe(ChangeSignal::Observer observer) {
         return m_changed.subscribe(std::move(observer));
     }

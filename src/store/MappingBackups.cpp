@@ -85,6 +85,12 @@ std::string MappingBackups::keep(std::string_view document) {
             backups.push_back(std::move(key));
         }
     }
+    // The same unreadable list at every launch must not push the older backups out.
+    for (const std::string& kept : backups) {
+        if (m_preferences.data(kept) == document) {
+            return kept;
+        }
+    }
     std::string key = nextKey(backups);
     m_preferences.setData(key, document);
     removeOldest(std::move(backups));

@@ -27,7 +27,7 @@ public:
         , m_clock(clock) {}
 
     // Stores `document` under a new key and removes the oldest backups past the limit, in one
-    // write; answers the key.
+    // write; answers the key. A document already kept is not kept twice: its key is the answer.
     std::string keep(std::string_view document);
 
     // The key of a backup kept at that time: "Velmora.MappingsBackup.20261218T194317Z", which

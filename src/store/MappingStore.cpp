@@ -135,7 +135,11 @@ void MappingStore::loadMappings() {
     auto decoded = model::decodeMappings(*stored);
     if (!decoded) {
         m_console.line("Failed to decode mappings: " + decoded.error);
-        m_unreadableDocument = *stored;
+        // Kept before anything can replace it (it may come from a newer version, or hold a
+        // mistake made by hand), so the window can say where it is.
+        m_unreadableBackup = m_backups.keep(*stored);
+        m_console.line("Kept the mappings that could not be decoded under the preference key " +
+                       *m_unreadableBackup);
         setMappings({});
         return;
     }
@@ -143,14 +147,8 @@ void MappingStore::loadMappings() {
 }
 
 void MappingStore::saveMappings() {
-    // The first edit replaces a document that could not be read (it may come from a newer
-    // version, or hold a mistake made by hand): its bytes are kept first.
-    if (m_unreadableDocument) {
-        const std::string key = m_backups.keep(*m_unreadableDocument);
-        m_unreadableDocument.reset();
-        m_console.line("Kept the mappings that could not be decoded under the preference key " +
-                       key);
-    }
+    // The first edit replaces a document that could not be read; its backup was kept at load.
+    m_unreadableBackup.reset();
     // Encoding these value types cannot fail: every field has a fixed JSON form.
     m_preferences.setData(userDefaultsKey, model::encodeMappings(m_mappings));
 }

@@ -30,8 +30,8 @@ public:
     static constexpr std::string_view hidRemapTypeKey = "Velmora.CapsLockHIDRemapType";
 
     // Loads the list and the stored Caps Lock state, then queues the first refresh. A stored
-    // document that cannot be read stays as it is until the first edit, which keeps a backup
-    // of it (the clock names it) before it replaces it.
+    // document that cannot be read is copied to a backup at once (the clock names it; the same
+    // document is kept once) and stays as it is until the first edit replaces it.
     MappingStore(platform::Preferences& preferences, platform::Dispatch& dispatch,
                  const HIDUtil& hidUtil, platform::Console& console, const platform::Clock& clock);
     MappingStore(const MappingStore&) = delete;
@@ -43,6 +43,11 @@ public:
     void setMappings(std::vector<model::KeyMapping> mappings);
 
     bool isInitialized() const { return m_isInitialized; }
+    // The preference key of the backup of a stored list that could not be read, until the
+    // first edit replaces that list.
+    const std::optional<std::string>& unreadableListBackup() const { return m_unreadableBackup; }
+    // Where the preferences, that backup among them, are kept (Preferences::location()).
+    std::string preferencesLocation() const { return m_preferences.location(); }
     bool isCapsLockHIDRemapped() const override { return m_isCapsLockHIDRemapped; }
     bool isCapsLockDirectHID() const { return m_isCapsLockDirectHID; }
 
@@ -91,8 +96,9 @@ private:
     platform::Console& m_console;
     MappingBackups m_backups;
     platform::ChangeSignal m_willChange;
-    // The stored document that could not be read, until a backup of it is kept.
-    std::optional<std::string> m_unreadableDocument;
+    // The key of the backup of the stored document that could not be read, until the first
+    // edit replaces that document.
+    std::optional<std::string> m_unreadableBackup;
 
     std::vector<model::KeyMapping> m_mappings;
     bool m_isCapsLockHIDRemapped = false;

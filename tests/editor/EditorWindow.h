@@ -4,7 +4,8 @@
 #include "MappingNotation.h"
 #include "editor/MappingListModel.h"
 #include "editor/MappingListView.h"
-#include "editor/MappingRowView.h"
+#include "editor/MappingRowDelegate.h"
+#include "editor/MappingRowLayout.h"
 #include "editor/ReorderableListView.h"
 #include "editor/SettingsPanelView.h"
 #include "editor/ShellActions.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <functional>
 #include <vector>
@@ -51,6 +53,14 @@ inline void processEvents() {
     QCoreApplication::processEvents();
 }
 
+// A double click as the platform delivers it: press, release, double click, release.
+inline void doubleClick(QWidget* widget, QPoint position) {
+    QTest::mousePress(widget, Qt::LeftButton, {}, position);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, position);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, position);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, position);
+}
+
 // The configuration window on the whole engine, with the real login item on a private config
 // folder, shown on the offscreen platform.
 struct EditorWindow {
@@ -79,9 +89,24 @@ struct EditorWindow {
     }
 
     ui::ReorderableListView* list() const { return view.listView(); }
-    ui::MappingRowView* row(int index) const {
-        return qobject_cast<ui::MappingRowView*>(
-            list()->indexWidget(list()->model()->index(index, 0)));
+    QModelIndex index(int row) const { return list()->model()->index(row, 0); }
+    // A row's parts where the list draws them, in viewport coordinates.
+    ui::MappingRowLayout row(int row) const {
+        return view.rowDelegate()->layout(index(row), list()->visualRect(index(row)),
+                                          *list()->style());
+    }
+    QStringList texts(int row, ui::RowPart part) const { return this->row(row).texts(part); }
+    QPoint centreOf(int row, ui::RowPart part) const {
+        const ui::MappingRowLayout layout = this->row(row);
+        const ui::RowItem* item = layout.find(part);
+        return item != nullptr ? item->rect.center() : QPoint(-1, -1);
+    }
+    // A click as the pointer makes it, on a part of a row.
+    void click(int row, ui::RowPart part) const {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, centreOf(row, part));
+    }
+    bool isChecked(int row) const {
+        return index(row).data(Qt::CheckStateRole).toInt() == Qt::Checked;
     }
     int rowCount() const { return list()->model()->rowCount(); }
     ui::SettingsPanelView* panel() const { return view.settingsPanel(); }

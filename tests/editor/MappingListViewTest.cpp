@@ -3,14 +3,14 @@
 #include "capture/KeyPickerView.h"
 #include "capture/KeyRecorderView.h"
 #include "editor/AddMappingView.h"
-#include "editor/KeycapView.h"
-#include "editor/RemapBadgeView.h"
 #include "editor/ToggleSwitch.h"
+#include "ui/Palette.h"
 
-#include <QCheckBox>
 #include <QDragEnterEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@ using test::EditorWindow;
 using test::mapping;
 using test::mappings;
 using test::processEvents;
+using ui::RowPart;
 
 // Replays a drag carrying `data` that enters the list's viewport and is dropped at `position`.
 // True when the drop was taken.
@@ -71,7 +72,7 @@ TEST(MappingListViewTest, TheEmptyStateGivesWayToTheListAndComesBack) {
     ASSERT_EQ(w.rowCount(), 1);
     EXPECT_EQ(w.labelText("activeCount"), "1 of 1 active");
 
-    w.row(0)->findChild<QToolButton*>("deleteButton")->click();
+    w.click(0, RowPart::deleteButton);
     EXPECT_TRUE(w.mappings().empty());
     processEvents();
     EXPECT_EQ(w.page(), "emptyState");
@@ -82,15 +83,15 @@ TEST(MappingListViewTest, TheCheckboxTogglesAndTheFooterCountsEnabledMappings) {
     EditorWindow w({.mappings = mappings({"a -> b", "c -> d off", "e -> f"})});
     EXPECT_EQ(w.labelText("activeCount"), "2 of 3 active");
 
-    auto* first = w.row(0)->findChild<QCheckBox*>("enabledCheckbox");
-    first->click();
+    w.click(0, RowPart::checkbox);
     EXPECT_FALSE(w.mappings()[0].isEnabled);
     processEvents();
     EXPECT_EQ(w.labelText("activeCount"), "1 of 3 active");
-    EXPECT_FALSE(w.row(0)->findChild<QCheckBox*>("enabledCheckbox")->isChecked());
+    EXPECT_FALSE(w.isChecked(0));
 
-    w.row(1)->findChild<QCheckBox*>("enabledCheckbox")->click();
+    w.click(1, RowPart::checkbox);
     processEvents();
+    EXPECT_TRUE(w.isChecked(1));
     EXPECT_TRUE(w.mappings()[1].isEnabled);
     EXPECT_EQ(w.labelText("activeCount"), "2 of 3 active");
     EXPECT_EQ(w.rowCount(), 3);
@@ -111,6 +112,24 @@ TEST(MappingListViewTest, TheDeleteKeysRemoveTheSelectedRow) {
         EXPECT_EQ(w.rowCount(), 2);
         EXPECT_EQ(w.view.selection(), std::nullopt);
     }
+}
+
+// The keyboard reaches what the pointer does: Space ticks the selected row's box, Return edits it.
+TEST(MappingListViewTest, SpaceTogglesAndReturnEditsTheSelectedRow) {
+    EditorWindow w({.mappings = mappings({"a -> b", "c -> d"})});
+    QTest::keyClick(w.list(), Qt::Key_Space); // nothing selected: nothing happens
+    QTest::keyClick(w.list(), Qt::Key_Return);
+    EXPECT_TRUE(w.mappings()[1].isEnabled);
+    EXPECT_EQ(w.view.sheet(), nullptr);
+
+    w.list()->setCurrentIndex(w.index(1));
+    QTest::keyClick(w.list(), Qt::Key_Space);
+    EXPECT_FALSE(w.mappings()[1].isEnabled);
+    EXPECT_TRUE(w.mappings()[0].isEnabled);
+    processEvents();
+    QTest::keyClick(w.list(), Qt::Key_Return);
+    ASSERT_NE(w.view.sheet(), nullptr);
+    EXPECT_EQ(w.view.editingMapping(), w.mappings()[1]);
 }
 
 TEST(MappingListViewTest, TheDeleteKeyRemovesOnlyTheSelectedOneOfTwinRecords) {
@@ -176,13 +195,19 @@ QColor rowBackground(ReorderableListView* list, int row) {
     return test::pixelOf(*list->viewport(), QPoint(rect.width() * 3 / 5, rect.center().y()));
 }
 
-QLabel* blockLabel(const MappingRowView& row) {
-    for (QLabel* label : row.findChildren<QLabel*>()) {
-        if (label->text() == "Block") {
-            return label;
+// The contrast of the word "Block" on its row as drawn: its most distinct pixel against the
+// row's background.
+double blockContrast(EditorWindow& w, int row) {
+    const QImage image = w.list()->viewport()->grab().toImage();
+    const QColor background = rowBackground(w.list(), row);
+    double best = 1;
+    const QRect word = w.row(row).find(RowPart::blockText)->rect;
+    for (int y = word.top(); y <= word.bottom(); ++y) {
+        for (int x = word.left(); x <= word.right(); ++x) {
+            best = std::max(best, test::contrast(image.pixelColor(x, y), background));
         }
     }
-    return nullptr;
+    return best;
 }
 
 // A selected row keeps its colours readable, a disabled one's dimmed ones included, in light
@@ -193,16 +218,16 @@ TEST(MappingListViewTest, ASelectedRowStaysReadable) {
         EditorWindow w({.mappings = mappings({"a -> block off", "b -> block"})});
         for (int row = 0; row < w.rowCount(); ++row) {
             SCOPED_TRACE(std::string(test::nameOf(appearance)) + ", row " + std::to_string(row));
-            const QColor text = blockLabel(*w.row(row))->palette().color(QPalette::WindowText);
             w.list()->selectionModel()->clear();
             processEvents();
-            const double plain = test::contrast(text, rowBackground(w.list(), row));
+            const QColor plainBackground = rowBackground(w.list(), row);
+            const double plain = blockContrast(w, row);
             w.list()->setCurrentIndex(w.list()->model()->index(row, 0));
             processEvents();
             ASSERT_EQ(w.view.selection(), w.mappings()[static_cast<std::size_t>(row)].id);
-            const QColor selected = rowBackground(w.list(), row);
-            EXPECT_NE(selected, w.list()->palette().color(QPalette::Base)); // it shows
-            EXPECT_GE(test::contrast(text, selected), 0.8 * plain);
+            EXPECT_NE(rowBackground(w.list(), row), plainBackground); // it shows
+            EXPECT_GT(plain, 1.5);                                    // the word is there to read
+            EXPECT_GE(blockContrast(w, row), 0.8 * plain);
         }
     }
 }
@@ -235,15 +260,14 @@ TEST(MappingListViewTest, BadgesFollowTheStoresCapsLockState) {
         {.mappings = mappings({"capsLock -> leftControl", "a -> b", "capsLock -> cmd+c off"})});
     w.harness.store->setCapsLockHIDState(true, true);
     processEvents();
-    ASSERT_NE(w.row(0)->findChild<RemapBadgeView*>(), nullptr);
-    EXPECT_EQ(w.row(0)->findChild<RemapBadgeView*>()->text(), "HID");
-    EXPECT_EQ(w.row(1)->findChild<RemapBadgeView*>()->text(), "Tap");
-    EXPECT_EQ(w.row(2)->findChild<RemapBadgeView*>(), nullptr);
+    EXPECT_EQ(w.texts(0, RowPart::badge), QStringList{"HID"});
+    EXPECT_EQ(w.texts(1, RowPart::badge), QStringList{"Tap"});
+    EXPECT_EQ(w.texts(2, RowPart::badge), QStringList{});
 
     w.harness.store->setCapsLockHIDState(true, false);
     processEvents();
-    EXPECT_EQ(w.row(0)->findChild<RemapBadgeView*>()->text(), "HID+Tap");
-    EXPECT_EQ(w.row(1)->findChild<RemapBadgeView*>()->text(), "Tap");
+    EXPECT_EQ(w.texts(0, RowPart::badge), QStringList{"HID+Tap"});
+    EXPECT_EQ(w.texts(1, RowPart::badge), QStringList{"Tap"});
 }
 
 TEST(MappingListViewTest, TheSwitchFollowsAndDrivesInterception) {
@@ -289,11 +313,17 @@ TEST(MappingListViewTest, EveryOpenerPresentsTheRightSheet) {
     const Opener openers[] = {
         {"Add Mapping", [](EditorWindow& w) { w.find<QPushButton>("addMappingButton")->click(); },
          false},
-        {"pencil",
-         [](EditorWindow& w) { w.row(1)->findChild<QToolButton*>("editButton")->click(); }, true},
+        {"pencil", [](EditorWindow& w) { w.click(1, RowPart::editButton); }, true},
         {"double click",
          [](EditorWindow& w) {
-             QTest::mouseDClick(w.row(1), Qt::LeftButton, {}, QPoint(w.row(1)->width() / 2, 5));
+             const QRect row = w.list()->visualRect(w.index(1));
+             test::doubleClick(w.list()->viewport(), QPoint(row.width() / 2, row.top() + 5));
+         },
+         true},
+        {"context menu",
+         [](EditorWindow& w) {
+             const std::unique_ptr<QMenu> menu(w.view.rowMenu(1));
+             menu->actions().at(0)->trigger();
          },
          true},
     };
@@ -324,7 +354,7 @@ TEST(MappingListViewTest, EveryOpenerPresentsTheRightSheet) {
 TEST(MappingListViewTest, SavingAnEditedMappingChangesOnlyThatRow) {
     EditorWindow w({.mappings = mappings({"a -> b", "c -> d off", "e -> f"})});
     const auto before = w.mappings();
-    w.row(1)->findChild<QToolButton*>("editButton")->click();
+    w.click(1, RowPart::editButton);
     AddMappingView* sheet = w.view.sheet();
     ASSERT_NE(sheet, nullptr);
     sheet->targetRecorder()->setRecordedKey(
@@ -338,12 +368,7 @@ TEST(MappingListViewTest, SavingAnEditedMappingChangesOnlyThatRow) {
     EXPECT_EQ(w.mappings()[1].id, before[1].id);
     EXPECT_FALSE(w.mappings()[1].isEnabled);
     processEvents();
-    QStringList target;
-    for (const KeycapView* keycap :
-         w.row(1)->findChild<QWidget*>("targetGroup")->findChildren<KeycapView*>()) {
-        target << keycap->text();
-    }
-    EXPECT_EQ(target, (QStringList{"⌘", "X"}));
+    EXPECT_EQ(w.texts(1, RowPart::targetKeycap), (QStringList{"⌘", "X"}));
 }
 
 TEST(MappingListViewTest, ItsStateSurvivesHidingAndShowingTheWindow) {
@@ -371,6 +396,155 @@ TEST(MappingListViewTest, ItsStateSurvivesHidingAndShowingTheWindow) {
     w.view.show();
     processEvents();
     EXPECT_TRUE(w.panel()->isVisible());
+}
+
+// How many pixels of `rect` in the viewport as drawn are of the accent colour.
+int accentPixels(ReorderableListView* list, const QRect& rect) {
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor accent = SystemColors::accent(list->palette());
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            count += image.pixelColor(x, y) == accent ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(MappingListViewTest, ADragShowsTheGapTheRowWouldLandIn) {
+    EditorWindow w({.mappings = mappings({"a -> b", "c -> d", "e -> f"})});
+    const std::unique_ptr<QMimeData> data(w.list()->dragData(2));
+    QDragEnterEvent enter(topOf(w.list(), 0), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w.list()->viewport(), &enter);
+    EXPECT_EQ(w.list()->dropIndicatorOffset(), std::nullopt); // not before the pointer moves
+
+    struct Place {
+        QPoint position;
+        int offset;
+    };
+    for (const Place& place : {Place{topOf(w.list(), 0), 0}, Place{bottomOf(w.list(), 0), 1},
+                               Place{topOf(w.list(), 2), 2}, Place{bottomOf(w.list(), 2), 3}}) {
+        QDragMoveEvent move(place.position, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(w.list()->viewport(), &move);
+        EXPECT_EQ(w.list()->dropIndicatorOffset(), place.offset);
+        const QRect line = w.list()->indicatorRect(place.offset);
+        EXPECT_GE(accentPixels(w.list(), line), line.width()) << place.offset;
+    }
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(w.list()->viewport(), &leave);
+    EXPECT_EQ(w.list()->dropIndicatorOffset(), std::nullopt);
+    EXPECT_EQ(accentPixels(w.list(), w.list()->indicatorRect(3)), 0);
+
+    dropRow(w.list(), 2, topOf(w.list(), 0)); // a drop takes the line away too
+    EXPECT_EQ(w.list()->dropIndicatorOffset(), std::nullopt);
+}
+
+// Some styles give the alternate rows the colour of the others: they still alternate.
+TEST(MappingListViewTest, RowsAlternateInEveryStyle) {
+    struct Case {
+        const char* style;
+        test::Appearance appearance;
+        bool sameAlternate; // the palette's alternate colour is the base colour
+    };
+    const Case cases[] = {
+        {"Fusion", test::Appearance::light, false},
+        {"Fusion", test::Appearance::light, true},
+        {"Fusion", test::Appearance::dark, true},
+        {"Adwaita", test::Appearance::light, false},
+        {"Adwaita-Dark", test::Appearance::dark, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + ", " + test::nameOf(c.appearance) +
+                     (c.sameAlternate ? ", one colour" : ""));
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(c.style)));
+        ASSERT_NE(style, nullptr) << "scripts/install-deps.sh installs the style";
+        QPalette palette =
+            c.sameAlternate ? test::paletteFor(c.appearance) : style->standardPalette();
+        if (c.sameAlternate) {
+            palette.setColor(QPalette::AlternateBase, palette.color(QPalette::Base));
+        }
+        EditorWindow w({.mappings = mappings({"a -> b", "c -> d", "e -> f"})});
+        w.list()->setStyle(style.get());
+        w.list()->setPalette(palette);
+        processEvents();
+        const QColor first = rowBackground(w.list(), 0);
+        EXPECT_NE(rowBackground(w.list(), 1), first);
+        EXPECT_EQ(rowBackground(w.list(), 2), first);
+        w.list()->setStyle(nullptr);
+    }
+}
+
+std::string unreadableDocument() {
+    return R"([{"id":"6F9619FF-8B86-D011-B42D-00CF4FC964FF","sourceKey":{"regular":{"_0":0}},)"
+           R"("targetAction":{"launch":{"_0":1}},"isEnabled":true}])";
+}
+
+// A stored list that could not be read is not silently an empty one.
+TEST(MappingListViewTest, AnUnreadableStoredListIsToldOfUntilAddedToOrDismissed) {
+    {
+        EditorWindow w({.storedDocument = unreadableDocument()});
+        ASSERT_TRUE(w.view.showingUnreadableNotice());
+        const std::optional<std::string> backup = w.harness.store->unreadableListBackup();
+        ASSERT_TRUE(backup.has_value());
+        const QString text = w.labelText("unreadableNoticeText");
+        EXPECT_TRUE(text.contains("could not be read")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(*backup))) << text.toStdString();
+        EXPECT_EQ(w.page(), "emptyState");
+
+        w.harness.store->addMapping(mapping("a -> b"));
+        processEvents();
+        EXPECT_FALSE(w.view.showingUnreadableNotice());
+    }
+    EditorWindow w({.storedDocument = unreadableDocument()});
+    ASSERT_TRUE(w.view.showingUnreadableNotice());
+    w.find<QPushButton>("dismissNoticeButton")->click();
+    EXPECT_FALSE(w.view.showingUnreadableNotice());
+    w.harness.tapManager->start(); // a redraw for another reason keeps it dismissed
+    processEvents();
+    EXPECT_FALSE(w.view.showingUnreadableNotice());
+
+    EditorWindow readable({.mappings = mappings({"a -> b"})});
+    EXPECT_FALSE(readable.view.showingUnreadableNotice());
+}
+
+TEST(MappingListViewTest, TheContextMenuTogglesAndDeletesItsRow) {
+    EditorWindow w({.mappings = mappings({"a -> b", "c -> d", "e -> f"})});
+    const auto before = w.mappings();
+    const std::unique_ptr<QMenu> menu(w.view.rowMenu(1));
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (const QAction* action : menu->actions()) {
+        titles << action->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"Edit Mapping…", "Disable", "", "Delete Mapping"}));
+    menu->actions().at(1)->trigger();
+    EXPECT_FALSE(w.mappings()[1].isEnabled);
+
+    w.harness.store->deleteMapping(before[0].id); // the menu's row moves up meanwhile
+    processEvents();
+    menu->actions().at(3)->trigger();
+    ASSERT_EQ(w.mappings().size(), 1u);
+    EXPECT_EQ(w.mappings()[0].id, before[2].id);
+    EXPECT_EQ(w.view.rowMenu(5), nullptr);
+}
+
+// The rows are drawn, not built: the list holds as many widgets for thousands of mappings as
+// for three, so it opens and scrolls as fast.
+TEST(MappingListViewTest, ALongListMakesNoWidgetPerRow) {
+    const auto widgetsOf = [](std::size_t count) {
+        std::vector<model::KeyMapping> list;
+        for (std::size_t i = 0; i < count; ++i) {
+            list.push_back(mapping(i % 2 == count % 2 ? "a -> b" : "c -> cmd+d off"));
+        }
+        EditorWindow w({.mappings = std::move(list)});
+        EXPECT_EQ(w.rowCount(), static_cast<int>(count));
+        w.list()->scrollToBottom();
+        processEvents();
+        EXPECT_EQ(w.texts(static_cast<int>(count) - 1, RowPart::targetKeycap),
+                  (QStringList{"⌘", "D"}));
+        return w.view.findChildren<QWidget*>().size();
+    };
+    EXPECT_EQ(widgetsOf(5000), widgetsOf(3));
 }
 
 } // namespace

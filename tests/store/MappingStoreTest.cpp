@@ -64,7 +64,7 @@ TEST_F(MappingStoreTest, UnreadableDocumentStaysStoredUntilTheFirstEdit) {
     preferences.setData(MappingStore::userDefaultsKey, bad);
     MappingStore& store = makeStore();
     EXPECT_TRUE(store.mappings().empty());
-    ASSERT_EQ(console.lines().size(), 1u);
+    ASSERT_EQ(console.lines().size(), 2u); // the failure, then where its backup went
     EXPECT_EQ(console.lines()[0].rfind("Failed to decode mappings: ", 0), 0u);
     EXPECT_EQ(stored(), bad);
 
@@ -92,24 +92,39 @@ std::string unreadableDocument(int n) {
            std::to_string(n) + R"(}},"isEnabled":true}])";
 }
 
-TEST_F(MappingStoreTest, TheFirstEditKeepsAnUnreadableDocumentBeforeReplacingIt) {
+TEST_F(MappingStoreTest, AnUnreadableDocumentIsKeptAtLoadAndReplacedByTheFirstEdit) {
     preferences.setData(MappingStore::userDefaultsKey, unreadableDocument(1));
     MappingStore& store = makeStore();
-    EXPECT_TRUE(backupKeys(preferences).empty()); // loading writes nothing
-    console.clear();
-
-    store.addMapping(test::mapping("c -> d"));
     const std::string key = "Velmora.MappingsBackup.20270115T080000Z";
     EXPECT_EQ(backupKeys(preferences), std::vector<std::string>{key});
     EXPECT_EQ(preferences.data(key), unreadableDocument(1));
-    EXPECT_EQ(console.lines(),
-              std::vector<std::string>{
-                  "Kept the mappings that could not be decoded under the preference key " + key});
-    EXPECT_EQ(model::decodeMappings(stored()).mappings->size(), 1u);
+    EXPECT_EQ(stored(), unreadableDocument(1)); // loading replaces nothing
+    EXPECT_EQ(store.unreadableListBackup(), key);
+    ASSERT_EQ(console.lines().size(), 2u);
+    EXPECT_TRUE(console.lines()[0].starts_with("Failed to decode mappings: "));
+    EXPECT_EQ(console.lines()[1],
+              "Kept the mappings that could not be decoded under the preference key " + key);
+    console.clear();
 
-    store.addMapping(test::mapping("e -> f")); // the backup is kept once
+    store.addMapping(test::mapping("c -> d"));
+    EXPECT_EQ(store.unreadableListBackup(), std::nullopt);
     EXPECT_EQ(backupKeys(preferences), std::vector<std::string>{key});
-    EXPECT_EQ(console.lines().size(), 1u);
+    EXPECT_TRUE(console.lines().empty());
+    EXPECT_EQ(model::decodeMappings(stored()).mappings->size(), 1u);
+}
+
+TEST_F(MappingStoreTest, TheSameUnreadableDocumentIsKeptOnce) {
+    for (int launch = 0; launch < 4; ++launch) {
+        clock.time += 86400;
+        preferences.setData(MappingStore::userDefaultsKey, unreadableDocument(launch == 0 ? 7 : 1));
+        const MappingStore& store = makeStore();
+        ASSERT_TRUE(store.unreadableListBackup().has_value());
+    }
+    // The first launch's different document is not pushed out by the same one three times.
+    const std::vector<std::string> keys = backupKeys(preferences);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(preferences.data(keys[0]), unreadableDocument(7));
+    EXPECT_EQ(preferences.data(keys[1]), unreadableDocument(1));
 }
 
 TEST_F(MappingStoreTest, OnlyTheNewestBackupsAreKept) {

@@ -13,7 +13,9 @@ NAMES = ["BM_TranslateUnmapped/1", "BM_TranslateUnmapped/1000", "BM_TranslateUnm
          "BM_TranslateUnmappedStore/1000", "BM_MappingForKey/1", "BM_MappingForKey/1000",
          "BM_RoundTrip", "BM_SaveMappings/1000", "BM_EditHoldsMainThread/1",
          "BM_EditHoldsMainThread/1000", "BM_IniKeys/10000", "BM_IniKeys/80000",
-         "BM_PruneBackups/300", "BM_PruneBackups/3000"]
+         "BM_PruneBackups/300", "BM_PruneBackups/3000", "BM_ListWindowShow/100",
+         "BM_ListWindowShow/10000", "BM_ListWindowShow/100000", "BM_ListScrollPage/100",
+         "BM_ListScrollPage/100000", "BM_ListToggleRow/100", "BM_ListToggleRow/100000"]
 BENCH = {
     "context": {"date": "2026-12-18T20:00:00+00:00", "host_name": "bench-host", "num_cpus": 16,
                 "mhz_per_cpu": 2000, "cpu_scaling_enabled": False, "load_avg": [1.0, 2.0, 3.0],
@@ -63,6 +65,9 @@ expect(headings[-1] == "## Reproducing it", "how to regenerate it comes last")
 expect(len(headings) == len(set(headings)), "no section twice: %s" % headings)
 expect("`bench-host`" in report, "the machine is named as the benchmark library names it")
 expect("15 of 16" in report, "the CPUs the run could use are told apart from the machine's")
+window = report[report.index("## The mapping list window"):]
+expect("| 100000 | 112.0 ns | 1.02 |" in window,
+       "the window's time to show at 100000 mappings against 100: %s" % window[:600])
 without = run()
 expect("device session" not in without, "without an old report nothing is kept")
 expect(without.splitlines()[0] == "# Velmora: performance and memory", "the title comes first")

@@ -26,7 +26,8 @@ std::optional<bool> booleanWord(std::string word) {
 } // namespace
 
 CFPreferencesStore::CFPreferencesStore(std::string_view domain, Console& console)
-    : m_domain(makeString(domain))
+    : m_domainName(domain)
+    , m_domain(makeString(domain))
     , m_console(console) {}
 
 ScopedCF<CFTypeRef> CFPreferencesStore::copy(std::string_view key) const {

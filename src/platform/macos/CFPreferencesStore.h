@@ -31,6 +31,8 @@ public:
     std::vector<std::string> keys() const override;
     void remove(std::string_view key) override;
     void removeAll(const std::vector<std::string>& keys) override;
+    // The domain, as the defaults tool names it.
+    std::string location() const override { return "the preferences domain " + m_domainName; }
 
 private:
     // The stored value, of any type.
@@ -39,6 +41,7 @@ private:
     ScopedCF<CFTypeRef> copy(std::string_view key, CFTypeID typeID) const;
     void write(std::string_view key, CFPropertyListRef value);
 
+    std::string m_domainName;
     ScopedCF<CFStringRef> m_domain;
     Console& m_console;
 };

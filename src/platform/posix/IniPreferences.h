@@ -40,6 +40,7 @@ public:
     void remove(std::string_view key) override;
     void removeAll(const std::vector<std::string>& keys) override;
 
+    std::string location() const override { return m_file.string(); }
     const std::filesystem::path& filePath() const { return m_file; }
 
 private:
