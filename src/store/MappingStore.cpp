@@ -127,7 +127,7 @@ void MappingStore::loadMappings() {
         if (auto other = m_preferences.storedForm(userDefaultsKey)) {
             m_console.line("Failed to decode mappings: typeMismatch: Expected to decode data but "
                            "found a value of another type instead.");
-            m_unreadableDocument = std::move(*other);
+            keepUnreadable(*other);
         }
         setMappings({});
         return;
@@ -135,15 +135,19 @@ void MappingStore::loadMappings() {
     auto decoded = model::decodeMappings(*stored);
     if (!decoded) {
         m_console.line("Failed to decode mappings: " + decoded.error);
-        // Kept before anything can replace it (it may come from a newer version, or hold a
-        // mistake made by hand), so the window can say where it is.
-        m_unreadableBackup = m_backups.keep(*stored);
-        m_console.line("Kept the mappings that could not be decoded under the preference key " +
-                       *m_unreadableBackup);
+        keepUnreadable(*stored);
         setMappings({});
         return;
     }
     setMappings(std::move(*decoded.mappings));
+}
+
+void MappingStore::keepUnreadable(std::string_view document) {
+    // Kept before anything can replace it (it may come from a newer version, or hold a mistake
+    // made by hand), so the window can say where it is.
+    m_unreadableBackup = m_backups.keep(document);
+    m_console.line("Kept the mappings that could not be decoded under the preference key " +
+                   *m_unreadableBackup);
 }
 
 void MappingStore::saveMappings() {

@@ -84,6 +84,7 @@ private:
     };
 
     void loadMappings();
+    void keepUnreadable(std::string_view document);
     void saveMappings();
     void rebuildIndex();
     void applyCapsLockHIDRemap(const CapsLockRequest& request);

@@ -175,17 +175,20 @@ TEST_F(MappingStoreTest, AValueOfAnotherTypeIsKeptLikeAnUnreadableDocument) {
     preferences.setBoolean(MappingStore::userDefaultsKey, true);
     MappingStore& store = makeStore();
     EXPECT_TRUE(store.mappings().empty());
-    EXPECT_EQ(console.lines(), std::vector<std::string>{
-                                   "Failed to decode mappings: typeMismatch: Expected to decode "
-                                   "data but found a value of another type instead."});
-    store.addMapping(test::mapping("c -> d"));
     const std::string key = "Velmora.MappingsBackup.20270115T080000Z";
+    EXPECT_EQ(console.lines(),
+              (std::vector<std::string>{
+                  "Failed to decode mappings: typeMismatch: Expected to decode data but found a "
+                  "value of another type instead.",
+                  "Kept the mappings that could not be decoded under the preference key " + key}));
+    store.addMapping(test::mapping("c -> d"));
     EXPECT_EQ(backupKeys(preferences), std::vector<std::string>{key});
     EXPECT_EQ(preferences.data(key), "true");
 }
 
 // The forms of a stored list in the preferences file that its reader does not take as data as
-// written: each is kept before the first edit replaces it, or read when it is the document.
+// written: each is kept at load, before the first edit can replace it, or read when it is the
+// document.
 TEST_F(MappingStoreTest, StoredListsInAnyFormOfTheFileAreReadOrKept) {
     const KeyMapping storedMapping = test::mapping("a -> b");
     const std::string document = model::encodeMappings(std::vector{storedMapping});
@@ -220,10 +223,11 @@ TEST_F(MappingStoreTest, StoredListsInAnyFormOfTheFileAreReadOrKept) {
             continue;
         }
         EXPECT_TRUE(store.mappings().empty());
-        ASSERT_EQ(lines.lines().size(), 1U);
-        EXPECT_TRUE(lines.lines()[0].starts_with("Failed to decode mappings: "));
-        store.addMapping(test::mapping("c -> d"));
         const std::string key = "Velmora.MappingsBackup.20270115T080000Z";
+        ASSERT_EQ(lines.lines().size(), 2U);
+        EXPECT_TRUE(lines.lines()[0].starts_with("Failed to decode mappings: "));
+        EXPECT_TRUE(lines.lines()[1].ends_with(key));
+        store.addMapping(test::mapping("c -> d"));
         EXPECT_EQ(platform::IniPreferences(file, lines).data(key), c.kept);
     }
 }

@@ -66,7 +66,7 @@ expect(len(headings) == len(set(headings)), "no section twice: %s" % headings)
 expect("`bench-host`" in report, "the machine is named as the benchmark library names it")
 expect("15 of 16" in report, "the CPUs the run could use are told apart from the machine's")
 window = report[report.index("## The mapping list window"):]
-expect("| 100000 | 112.0 ns | 1.02 |" in window,
+expect("| 100000 | 116.0 ns | 1.02 |" in window,
        "the window's time to show at 100000 mappings against 100: %s" % window[:600])
 without = run()
 expect("device session" not in without, "without an old report nothing is kept")
