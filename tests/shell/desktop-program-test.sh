@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a virtual display with a tray host, in a private home: it starts and
-# intercepts with its status item in the tray, a second launch hands over to it and exits, and
-# SIGTERM ends it through the termination sequence with the HID layer's mapping cleared.
+# intercepts with its status item in the tray, a second launch hands over to it and exits,
+# SIGTERM ends it through the termination sequence with the HID layer's mapping cleared, and the
+# next run prints the same launch lines in the same order.
 #
 # Every wait has a generous deadline and fails only when the deadline passes: a slow machine
 # (or a sanitizer build) makes the test slower, never red.
@@ -96,4 +97,18 @@ tail -3 "$work/first.txt" | grep -q "^Event tap stopped$" || fail "no stop line"
 tail -1 "$work/first.txt" | grep -q "^HIDUtil: Cleared HID remapping, Caps Lock restored$" ||
   fail "the HID layer was not cleared last"
 [ "$(tr -d '[:space:]' <"$VELMORA_HID_STATE")" = "[]" ] || fail "the stand-in still holds a mapping"
+
+# The next launch starts from the state that run left: it clears first, then intercepts and
+# installs the mapping once, in that order, however the threads run.
+"$velmora" --simulated >"$work/first.txt" 2>&1 &
+first=$!
+wait_for_line "MappingStore: Using direct HID mapping for Caps Lock → Escape" ||
+  fail "the second run did not remap Caps Lock"
+expected="HIDUtil: Cleared HID remapping, Caps Lock restored
+Event tap started successfully
+HIDUtil: Remapped Caps Lock → Escape at HID layer
+MappingStore: Using direct HID mapping for Caps Lock → Escape"
+[ "$(head -4 "$work/first.txt")" = "$expected" ] || fail "the second run's launch lines differ"
+kill -TERM "$first"
+wait_for exited || fail "the second run did not exit within $deadline s of SIGTERM"
 echo "PASS"
