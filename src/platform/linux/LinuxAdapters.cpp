@@ -128,7 +128,7 @@ private:
     std::unique_ptr<KeyboardSession> m_keyboard;
     QtHttpClient m_http;
     QtAlerts m_alerts;
-    QtWorkspace m_workspace;
+    QtWorkspace m_workspace{m_alerts};
     XdgLoginItem m_loginItem;
     TrayStatusItem m_statusItem;
     TerminationSignals m_termination;
