@@ -88,6 +88,27 @@ timeout "$deadline" "$velmora" --simulated >"$work/second.txt" 2>&1 || status=$?
 [ ! -s "$work/second.txt" ] || fail "the second launch printed: $(cat "$work/second.txt")"
 wait_for config_window_shown || fail "the first instance did not show its configuration window"
 
+# Caps Lock, mapped to Escape, typed into the configuration window: the X server locks Caps Lock
+# on the press, and the program sets the lock back, so later typing is not in capitals.
+caps_locked() {
+  python3 - <<'PY'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+display = x11.XOpenDisplay(None)
+state = ctypes.create_string_buffer(32)  # XkbStateRec; locked_mods is its tenth byte
+x11.XkbGetState(ctypes.c_void_p(display), 0x100, state)
+sys.exit(0 if state.raw[9] & 2 else 1)  # LockMask
+PY
+}
+caps_unlocked() { ! caps_locked; }
+config=$(for id in $(xdotool search --onlyvisible --name '^Velmora$'); do
+  [ "$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')" -gt 100 ] && echo "$id"
+done | head -1)
+caps_unlocked || fail "Caps Lock was locked before the test typed it"
+xdotool windowfocus --sync "$config" key Caps_Lock
+wait_for caps_unlocked || fail "a mapped Caps Lock left the X server's Caps Lock locked"
+
 kill -TERM "$first"
 wait_for exited || fail "the program did not exit within $deadline s of SIGTERM"
 status=0

@@ -7,6 +7,7 @@
 #include "platform/linux/DeviceSession.h"
 #include "platform/linux/EvdevSystem.h"
 #include "platform/linux/TrayStatusItem.h"
+#include "platform/linux/X11CapsLockState.h"
 #include "platform/linux/XdgLoginItem.h"
 #include "platform/posix/ExecutablePath.h"
 #include "platform/posix/IniPreferences.h"
@@ -59,13 +60,14 @@ public:
     SimulatedKeyboardSession()
         : m_session(sessionOptions())
         , m_accessibility(m_session)
-        , m_feed(m_session) {}
+        , m_feed(m_session, &m_capsLock) {}
     EventServices& events() override { return m_session; }
     Accessibility& trust() override { return m_accessibility; }
 
 private:
     sim::Session m_session;
     sim::SimAccessibility m_accessibility;
+    X11CapsLockState m_capsLock;
     KeyboardFeed m_feed;
 };
 
