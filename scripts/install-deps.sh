@@ -29,6 +29,9 @@ packages=(
   # The performance and memory report: peak memory of a run, and the report's formatter.
   time python3
   fonts-dejavu-core
+  # The styles and the colour emoji font the widget tests measure their texts in, as desktops
+  # have them.
+  adwaita-qt6 fonts-noto-color-emoji
   # The device session reads keyboards and writes uinput through libevdev. Tests on a real kernel:
   # a VM (qemu, TCG) booting Debian's kernel package from an initramfs of busybox and static test
   # programs (linked with libevdev's static library).

@@ -2,9 +2,11 @@
 
 #include "capture/KeyPickerView.h"
 #include "ui/ElidedLabel.h"
+#include "ui/GlyphInk.h"
 #include "ui/Palette.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -30,7 +32,7 @@ KeyRecorderView::KeyRecorderView(platform::EventServices& services,
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(inset, inset, inset, inset);
 
-    // Elided where the sheet is narrow, never cut through a letter.
+    // As wide as the longest text it shows (fitText), so the text is never cut.
     m_display = new ElidedLabel(this);
     m_display->setObjectName("displayText");
     m_display->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -149,8 +151,13 @@ void KeyRecorderView::hideEvent(QHideEvent* event) {
 
 void KeyRecorderView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_display != nullptr) {
-        refresh(); // light and dark appearance have their own label colours
+    if (m_display == nullptr) {
+        return;
+    }
+    const QEvent::Type type = event->type();
+    if (type == QEvent::PaletteChange || type == QEvent::FontChange ||
+        type == QEvent::StyleChange) {
+        refresh(); // light and dark appearance have their own label colours; fonts their sizes
     }
 }
 
@@ -170,9 +177,26 @@ void KeyRecorderView::controlChanged() {
     }
 }
 
+// Glyphs such as ⎋ and ⇪, and colour emoji such as 🔇, stand as tall as the letters; the label
+// is kept as wide as the widest text the control can show in it, so the layout never elides it
+// and the control does not change its width between them.
+void KeyRecorderView::fitText() {
+    const QString text = displayText();
+    const QFont drawn = fontForGlyphs(font(), text);
+    m_display->setFont(drawn);
+    const QFontMetrics plain(font());
+    const QMargins margins = m_display->contentsMargins();
+    const int widest = std::max(
+        {plain.horizontalAdvance(m_placeholder),
+         plain.horizontalAdvance(QString::fromUtf8(core::KeyRecorderControl::recordingPrompt)),
+         QFontMetrics(drawn).horizontalAdvance(text)});
+    m_display->setMinimumWidth(widest + margins.left() + margins.right() + 1);
+}
+
 void KeyRecorderView::refresh() {
     const bool hasKey = m_control.recordedKey().has_value();
     m_display->setText(displayText());
+    fitText();
     QPalette colors = m_display->palette();
     colors.setColor(QPalette::WindowText, hasKey ? SystemColors::primaryLabel(palette())
                                                  : SystemColors::secondaryLabel(palette()));

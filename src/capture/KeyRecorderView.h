@@ -80,6 +80,7 @@ protected:
 private:
     void controlChanged();
     void refresh();
+    void fitText();
 
     core::KeyRecorderControl m_control;
     const QString m_placeholder;

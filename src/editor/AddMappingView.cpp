@@ -65,6 +65,16 @@ void AddMappingView::changeEvent(QEvent* event) {
     }
 }
 
+// A control that needs more room (a recorder whose text grew with a style or a font) asks for
+// a new layout; the sheet grows to fit it then.
+bool AddMappingView::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        fitToContent();
+    }
+    return handled;
+}
+
 QWidget* AddMappingView::createSourceSection(platform::EventServices& services,
                                              core::EventTapManager& tapManager,
                                              platform::Dispatch& dispatch,
