@@ -126,7 +126,7 @@ void KeyRecorderView::showPicker() {
     m_picker = new KeyPickerView(m_control.allowModifiers(), this);
     connect(m_picker, &KeyPickerView::keySelected, this,
             [this](const model::RecordedKey& key) { setRecordedKey(key); });
-    m_picker->popUpBelow(m_pick);
+    m_picker->popUp(m_pick, m_pickerKeepsClear);
 }
 
 void KeyRecorderView::paintEvent(QPaintEvent*) {

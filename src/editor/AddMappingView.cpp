@@ -47,7 +47,11 @@ AddMappingView::AddMappingView(core::MappingStore& store, platform::EventService
     layout->addWidget(createSourceSection(services, tapManager, dispatch, console));
     layout->addWidget(createTargetSection(services, tapManager, dispatch, console));
     layout->addStretch(1);
-    layout->addWidget(createButtonRow());
+    QWidget* buttons = createButtonRow();
+    layout->addWidget(buttons);
+    // A picker that covered Cancel and the save button would leave the sheet without its way out.
+    m_sourceRecorder->setPickerKeepsClear(buttons);
+    m_targetRecorder->setPickerKeepsClear(buttons);
     showTargetType();
 }
 
