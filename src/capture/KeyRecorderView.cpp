@@ -177,26 +177,30 @@ void KeyRecorderView::controlChanged() {
     }
 }
 
-// Glyphs such as ⎋ and ⇪, and colour emoji such as 🔇, stand as tall as the letters; the label
-// is kept as wide as the widest text the control can show in it, so the layout never elides it
-// and the control does not change its width between them.
-void KeyRecorderView::fitText() {
+// Glyphs such as ⎋ and ⇪, and colour emoji such as 🔇, stand as tall as the letters. The label
+// gets the room of the widest text the control can show (the placeholder or the recording
+// prompt, with "Clear" hidden), less the room "Clear" takes while a key is set: so the layout
+// never elides it, and the control keeps its width whichever text it shows.
+void KeyRecorderView::fitText(bool clearShown) {
     const QString text = displayText();
     const QFont drawn = fontForGlyphs(font(), text);
     m_display->setFont(drawn);
     const QFontMetrics plain(font());
+    const int prompts = std::max(
+        plain.horizontalAdvance(m_placeholder),
+        plain.horizontalAdvance(QString::fromUtf8(core::KeyRecorderControl::recordingPrompt)));
+    const int clearRoom =
+        clearShown ? m_clear->sizeHint().width() + std::max(0, layout()->spacing()) : 0;
     const QMargins margins = m_display->contentsMargins();
-    const int widest = std::max(
-        {plain.horizontalAdvance(m_placeholder),
-         plain.horizontalAdvance(QString::fromUtf8(core::KeyRecorderControl::recordingPrompt)),
-         QFontMetrics(drawn).horizontalAdvance(text)});
-    m_display->setMinimumWidth(widest + margins.left() + margins.right() + 1);
+    m_display->setMinimumWidth(
+        std::max(prompts - clearRoom, QFontMetrics(drawn).horizontalAdvance(text)) +
+        margins.left() + margins.right() + 1);
 }
 
 void KeyRecorderView::refresh() {
     const bool hasKey = m_control.recordedKey().has_value();
     m_display->setText(displayText());
-    fitText();
+    fitText(hasKey);
     QPalette colors = m_display->palette();
     colors.setColor(QPalette::WindowText, hasKey ? SystemColors::primaryLabel(palette())
                                                  : SystemColors::secondaryLabel(palette()));

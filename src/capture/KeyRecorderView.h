@@ -82,7 +82,7 @@ protected:
 private:
     void controlChanged();
     void refresh();
-    void fitText();
+    void fitText(bool clearShown);
 
     core::KeyRecorderControl m_control;
     const QString m_placeholder;

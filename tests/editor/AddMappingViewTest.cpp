@@ -128,7 +128,7 @@ void expectNothingClipped(const AddMappingView& sheet) {
 }
 
 // The recorders' placeholders and the recording prompt are shown whole in every style the
-// machine has, at every text size, on a new sheet and while each control records.
+// machine has, at every text size, on a new sheet, while each control records and when editing.
 TEST(AddMappingViewTest, NoRecorderTextIsEverElided) {
     const QFont previousFont = QApplication::font();
     for (const QString& name : QStyleFactory::keys()) {
@@ -147,6 +147,11 @@ TEST(AddMappingViewTest, NoRecorderTextIsEverElided) {
                 expectNothingClipped(s.view);
                 recorder->stopRecording();
             }
+            // With keys set ("Clear" shown) the sheet is no wider than a new one.
+            Sheet edit({.mappings = {mapping("a -> shift+cmd+k")}}, 0);
+            QCoreApplication::processEvents();
+            expectNothingClipped(edit.view);
+            EXPECT_EQ(edit.view.width(), s.view.width());
         }
     }
     QApplication::setFont(previousFont);
