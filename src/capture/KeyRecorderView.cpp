@@ -19,6 +19,8 @@ namespace {
 
 constexpr int inset = 8;
 constexpr qreal cornerRadius = 6.0;
+// The keycaps' reach: a thin glyph alone in the control reads as tall as the letters beside it.
+constexpr double glyphReach = 1.15;
 
 } // namespace
 
@@ -183,7 +185,7 @@ void KeyRecorderView::controlChanged() {
 // never elides it, and the control keeps its width whichever text it shows.
 void KeyRecorderView::fitText(bool clearShown) {
     const QString text = displayText();
-    const QFont drawn = fontForGlyphs(font(), text);
+    const QFont drawn = fontForGlyphs(font(), text, glyphReach);
     m_display->setFont(drawn);
     const QFontMetrics plain(font());
     const int prompts = std::max(

@@ -75,8 +75,8 @@ QRectF paintedInkBounds(const QString& text, const QFont& font) {
     return ink;
 }
 
-QFont fontForGlyphs(const QFont& font, const QString& text) {
-    const qreal capital = paintedInkBounds(QStringLiteral("H"), font).height();
+QFont fontForGlyphs(const QFont& font, const QString& text, double reach) {
+    const qreal wanted = paintedInkBounds(QStringLiteral("H"), font).height() * reach;
     qreal smallest = 0;
     for (const char32_t codePoint : text.toUcs4()) {
         if (!isSymbol(codePoint)) {
@@ -87,10 +87,10 @@ QFont fontForGlyphs(const QFont& font, const QString& text) {
             smallest = size;
         }
     }
-    if (smallest == 0 || capital == 0 || smallest >= capital) {
+    if (smallest == 0 || wanted == 0 || smallest >= wanted) {
         return font;
     }
-    const double scale = std::min(maxScale, capital / smallest);
+    const double scale = std::min(maxScale, wanted / smallest);
     QFont larger = font;
     if (font.pixelSize() > 0) {
         larger.setPixelSize(qCeil(font.pixelSize() * scale));

@@ -11,9 +11,10 @@ namespace velmora::ui {
 QRectF paintedInkBounds(const QString& text, const QFont& font);
 
 // `font`, made larger where the symbols of `text` (⎋, ⇪, ⌘, and colour emoji such as 🔇; letters,
-// digits and punctuation do not count) would stand shorter than its capitals: the smallest of
-// them then stands as tall as a capital, at most 1.8 times the size. Fonts draw such glyphs,
-// and colour fonts their pictures, at sizes of their own, often much smaller than their letters.
-QFont fontForGlyphs(const QFont& font, const QString& text);
+// digits and punctuation do not count) would stand shorter than `reach` times its capitals: the
+// smallest of them then reaches that, at most 1.8 times the size. Fonts draw such glyphs, and
+// colour fonts their pictures, at sizes of their own, often much smaller than their letters;
+// thin ones (⎋, ⇪) read as tall as a letter only somewhat taller than it.
+QFont fontForGlyphs(const QFont& font, const QString& text, double reach = 1.0);
 
 } // namespace velmora::ui
