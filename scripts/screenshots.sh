@@ -238,14 +238,14 @@ program_windows() {
 # Where the list's rows lie in the configuration window with the Adwaita styles.
 row_top=64 row_height=36
 
-# The status item's menu: a click on the tray icon opens it under the pointer.
+# The status item's menu: a click on the tray icon opens it under the icon.
 status_menu() {
   local icon="" menu
   for id in $(xdotool search --onlyvisible --class velmora); do
     [ "$(width_of "$id")" -le 48 ] && icon=$id
   done
   [ -n "$icon" ] || fail "no tray icon"
-  click_in "$icon" 10 "$(($(xwininfo -id "$icon" | sed -n 's/^ *Height: //p') - 1))"
+  click_in "$icon" 10 "$(($(xwininfo -id "$icon" | sed -n 's/^ *Height: //p') / 2))" # its middle
   sleep 0.8
   menu=""
   for id in $(xdotool search --onlyvisible --class velmora); do
