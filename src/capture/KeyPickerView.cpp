@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -177,7 +178,10 @@ void KeyPickerView::popUp(QWidget* anchor, const QWidget* keepClear) {
                             ? QRect(keepClear->mapToGlobal(QPoint(0, 0)), keepClear->size())
                             : QRect();
     const QScreen* screen = anchor->screen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(anchorRect);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect area = screen != nullptr ? screen->availableGeometry() : anchorRect;
     move(pickerPosition(anchorRect, anchor->window()->frameGeometry(), clear, size(), area));
     show();
     m_search->setFocus(Qt::PopupFocusReason);
