@@ -28,6 +28,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev
+  # The simulated session keeps the X server's Caps Lock lock through XKB.
+  libx11-dev
   # End-to-end tests of the desktop program: a virtual display with a tray host, and ps.
   xvfb xauth trayer xdotool x11-utils procps
   # The update check's tests make a certificate for a local HTTPS server.

@@ -34,7 +34,7 @@ KeyButton::KeyButton(model::KeyCode key, std::function<void()> action, QWidget* 
     setToolTip(toQString(model::displayName(key)));
     setAccessibleName(toQString(model::displayName(key)));
     setFixedSize(tileWidth, tileHeight);
-    setFocusPolicy(Qt::NoFocus); // typing stays in the search field
+    setFocusPolicy(Qt::StrongFocus); // a keyboard user reaches every key
     setCursor(Qt::PointingHandCursor);
     if (action) {
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
@@ -53,6 +53,12 @@ void KeyButton::paintEvent(QPaintEvent*) {
         painter.fillPath(tile, withOpacity(SystemColors::accent(colors), 0.15));
     }
     painter.strokePath(tile, QPen(SystemColors::separator(colors), 1.0));
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), cornerRadius - 1,
+                            cornerRadius - 1);
+        painter.strokePath(ring, QPen(SystemColors::accent(colors), 2.0));
+    }
 
     const QFont& symbolFont = m_symbolFont;
     const QFont nameFont = systemFont(nameSize);

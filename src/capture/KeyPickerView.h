@@ -9,6 +9,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QGridLayout;
+class QKeyEvent;
 class QLineEdit;
 class QScrollArea;
 
@@ -29,8 +30,8 @@ public:
     const core::KeyPicker& picker() const { return m_picker; }
     bool allowModifiers() const { return m_picker.allowModifiers(); }
 
-    // Opens the popup just under the anchor, its left edges aligned.
-    void popUpBelow(QWidget* anchor);
+    // Opens the popup at the anchor (see pickerPosition), leaving `keepClear` visible.
+    void popUp(QWidget* anchor, const QWidget* keepClear = nullptr);
 
     void setSearchText(const QString& text);
     void setSelectedCategory(core::KeyCategory category);
@@ -47,6 +48,7 @@ signals:
     void dismissed();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -58,7 +60,10 @@ private:
 
     void refresh();
     void rebuildTiles();
+    void orderTabs();
+    bool tileKeyPress(KeyButton& tile, QKeyEvent& event);
     int columnCount() const;
+    int gridWidth(int columns) const;
 
     core::KeyPicker m_picker;
     QLineEdit* m_search = nullptr;
@@ -68,6 +73,8 @@ private:
     QWidget* m_gridContent = nullptr;
     QGridLayout* m_grid = nullptr;
     QList<KeyButton*> m_tiles;
+    QList<QCheckBox*> m_modifierBoxes;
+    int m_contentWidth = 0;
     std::vector<model::KeyCode> m_shownKeys;
     int m_columns = 0;
 };

@@ -30,7 +30,7 @@ void KeyRecorderControl::setRecordedKey(std::optional<model::RecordedKey> key) {
 
 std::string KeyRecorderControl::displayText() const {
     if (m_isRecording) {
-        return "Press any key...";
+        return recordingPrompt;
     }
     if (m_recordedKey) {
         return m_recordedKey->displayString();

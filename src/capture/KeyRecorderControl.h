@@ -41,7 +41,9 @@ public:
     // The recorder of the running recording, if any (none once it has been stopped).
     const KeyRecorder* recorder() const { return m_recorder.get(); }
 
-    // "Press any key..." while recording, else the key's glyphs, else the placeholder.
+    static constexpr const char* recordingPrompt = "Press any key...";
+
+    // The recording prompt while recording, else the key's glyphs, else the placeholder.
     std::string displayText() const;
 
     void toggleRecording();

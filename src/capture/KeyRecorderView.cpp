@@ -2,9 +2,11 @@
 
 #include "capture/KeyPickerView.h"
 #include "ui/ElidedLabel.h"
+#include "ui/GlyphInk.h"
 #include "ui/Palette.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -17,6 +19,8 @@ namespace {
 
 constexpr int inset = 8;
 constexpr qreal cornerRadius = 6.0;
+// The keycaps' reach: a thin glyph alone in the control reads as tall as the letters beside it.
+constexpr double glyphReach = 1.15;
 
 } // namespace
 
@@ -30,7 +34,7 @@ KeyRecorderView::KeyRecorderView(platform::EventServices& services,
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(inset, inset, inset, inset);
 
-    // Elided where the sheet is narrow, never cut through a letter.
+    // As wide as the longest text it shows (fitText), so the text is never cut.
     m_display = new ElidedLabel(this);
     m_display->setObjectName("displayText");
     m_display->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -124,7 +128,7 @@ void KeyRecorderView::showPicker() {
     m_picker = new KeyPickerView(m_control.allowModifiers(), this);
     connect(m_picker, &KeyPickerView::keySelected, this,
             [this](const model::RecordedKey& key) { setRecordedKey(key); });
-    m_picker->popUpBelow(m_pick);
+    m_picker->popUp(m_pick, m_pickerKeepsClear);
 }
 
 void KeyRecorderView::paintEvent(QPaintEvent*) {
@@ -149,8 +153,13 @@ void KeyRecorderView::hideEvent(QHideEvent* event) {
 
 void KeyRecorderView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_display != nullptr) {
-        refresh(); // light and dark appearance have their own label colours
+    if (m_display == nullptr) {
+        return;
+    }
+    const QEvent::Type type = event->type();
+    if (type == QEvent::PaletteChange || type == QEvent::FontChange ||
+        type == QEvent::StyleChange) {
+        refresh(); // light and dark appearance have their own label colours; fonts their sizes
     }
 }
 
@@ -170,9 +179,30 @@ void KeyRecorderView::controlChanged() {
     }
 }
 
+// Glyphs such as ⎋ and ⇪, and colour emoji such as 🔇, stand as tall as the letters. The label
+// gets the room of the widest text the control can show (the placeholder or the recording
+// prompt, with "Clear" hidden), less the room "Clear" takes while a key is set: so the layout
+// never elides it, and the control keeps its width whichever text it shows.
+void KeyRecorderView::fitText(bool clearShown) {
+    const QString text = displayText();
+    const QFont drawn = fontForGlyphs(font(), text, glyphReach);
+    m_display->setFont(drawn);
+    const QFontMetrics plain(font());
+    const int prompts = std::max(
+        plain.horizontalAdvance(m_placeholder),
+        plain.horizontalAdvance(QString::fromUtf8(core::KeyRecorderControl::recordingPrompt)));
+    const int clearRoom =
+        clearShown ? m_clear->sizeHint().width() + std::max(0, layout()->spacing()) : 0;
+    const QMargins margins = m_display->contentsMargins();
+    m_display->setMinimumWidth(
+        std::max(prompts - clearRoom, QFontMetrics(drawn).horizontalAdvance(text)) +
+        margins.left() + margins.right() + 1);
+}
+
 void KeyRecorderView::refresh() {
     const bool hasKey = m_control.recordedKey().has_value();
     m_display->setText(displayText());
+    fitText(hasKey);
     QPalette colors = m_display->palette();
     colors.setColor(QPalette::WindowText, hasKey ? SystemColors::primaryLabel(palette())
                                                  : SystemColors::secondaryLabel(palette()));

@@ -52,6 +52,8 @@ public:
 
     // The picker popup while it is open.
     KeyPickerView* picker() const;
+    // What the picker must leave visible when it opens (the sheet's buttons, say).
+    void setPickerKeepsClear(QWidget* widget) { m_pickerKeepsClear = widget; }
 
     // How the rounded background is drawn in the current state.
     struct Frame {
@@ -80,6 +82,7 @@ protected:
 private:
     void controlChanged();
     void refresh();
+    void fitText(bool clearShown);
 
     core::KeyRecorderControl m_control;
     const QString m_placeholder;
@@ -88,6 +91,7 @@ private:
     QPushButton* m_pick = nullptr;
     QPushButton* m_record = nullptr;
     QPointer<KeyPickerView> m_picker;
+    QPointer<QWidget> m_pickerKeepsClear;
     // What the signals last reported, so each fires only on a real change.
     std::optional<model::RecordedKey> m_shownKey;
     bool m_shownRecording = false;

@@ -47,7 +47,11 @@ AddMappingView::AddMappingView(core::MappingStore& store, platform::EventService
     layout->addWidget(createSourceSection(services, tapManager, dispatch, console));
     layout->addWidget(createTargetSection(services, tapManager, dispatch, console));
     layout->addStretch(1);
-    layout->addWidget(createButtonRow());
+    QWidget* buttons = createButtonRow();
+    layout->addWidget(buttons);
+    // A picker that covered Cancel and the save button would leave the sheet without its way out.
+    m_sourceRecorder->setPickerKeepsClear(buttons);
+    m_targetRecorder->setPickerKeepsClear(buttons);
     showTargetType();
 }
 
@@ -63,6 +67,16 @@ void AddMappingView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
         fitToContent();
     }
+}
+
+// A control that needs more room (a recorder whose text grew with a style or a font) asks for
+// a new layout; the sheet grows to fit it then.
+bool AddMappingView::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        fitToContent();
+    }
+    return handled;
 }
 
 QWidget* AddMappingView::createSourceSection(platform::EventServices& services,

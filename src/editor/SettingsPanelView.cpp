@@ -4,6 +4,7 @@
 #include "editor/ShellActions.h"
 #include "editor/VersionString.h"
 #include "ui/Palette.h"
+#include "ui/PopoverEdge.h"
 #include "ui/Typography.h"
 
 #include <QCheckBox>
@@ -28,8 +29,7 @@ SettingsPanelView::SettingsPanelView(platform::Preferences& preferences,
     , m_console(console)
     , m_shell(shell) {
     setObjectName(QStringLiteral("settingsPanel"));
-    // The edge is drawn here (paintEvent): a style's own panel frame can vanish against the
-    // list below it, as it does in dark appearance.
+    // The edge is the popovers' own (paintEvent).
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
     setFixedWidth(250);
@@ -181,16 +181,9 @@ void SettingsPanelView::keyPressEvent(QKeyEvent* event) {
     QFrame::keyPressEvent(event);
 }
 
-QColor SettingsPanelView::edgeColor() const {
-    return withOpacity(SystemColors::primaryLabel(palette()), 0.35);
-}
-
 void SettingsPanelView::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QPen(edgeColor(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    paintPopoverEdge(*this);
 }
 
 void SettingsPanelView::hideEvent(QHideEvent* event) {

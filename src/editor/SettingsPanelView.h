@@ -53,7 +53,6 @@ private:
     void syncFromPlatform();
     void openDebugger();
     void place(QWidget* anchor);
-    QColor edgeColor() const;
 
     platform::Preferences& m_preferences;
     platform::LoginItem& m_loginItem;

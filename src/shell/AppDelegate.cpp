@@ -179,13 +179,24 @@ void AppDelegate::addWindowCommands(ShellWindow& window) {
 }
 
 // A minimised window is brought back as well: without a taskbar the user has no other way.
+// When a sheet is open over the window, the sheet is what the keyboard must reach: the window
+// behind it is blocked, and keeping the focus there would leave Escape, Tab and Return dead.
 void AppDelegate::present(ShellWindow& window) {
     if (window.isMinimized()) {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     }
     window.show();
     window.raise();
-    window.activateWindow();
+    QWidget* front = &window;
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (child->isWindow() && child->isVisible() && child->windowModality() != Qt::NonModal) {
+            front = child; // the newest comes last
+        }
+    }
+    if (front != &window) {
+        front->raise();
+    }
+    front->activateWindow();
 }
 
 void AppDelegate::openConfiguration() {

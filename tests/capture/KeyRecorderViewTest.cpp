@@ -4,6 +4,7 @@
 #include "MappingNotation.h"
 #include "capture/KeyPickerView.h"
 #include "model/KeyCode.h"
+#include "ui/GlyphInk.h"
 #include "ui/Palette.h"
 
 #include <QCoreApplication>
@@ -177,6 +178,24 @@ TEST_F(KeyRecorderViewTest, APickDuringARecordingIsReplacedByTheRecordedKey) {
     press(KeyCode::b);
     harness.settle();
     EXPECT_EQ(view->recordedKey(), test::recordedKey(KeyCode::b));
+}
+
+// ⎋, ⇪ and the colour emoji 🔇 stand as tall as the capitals of the control's text, where
+// fonts draw them at about half that.
+TEST_F(KeyRecorderViewTest, GlyphsStandAsTallAsLetters) {
+    const auto view = makeView();
+    view->show();
+    const qreal capital = paintedInkBounds("H", view->font()).height();
+    ASSERT_GT(capital, 0);
+    for (const RecordedKey& key : {RecordedKey{SourceKey::regular(KeyCode::escape), {}},
+                                   RecordedKey{SourceKey::regular(KeyCode::capsLock), {}},
+                                   RecordedKey{SourceKey::system(model::SystemKeyID::mute), {}}}) {
+        view->setRecordedKey(key);
+        const QLabel* shown = display(*view);
+        SCOPED_TRACE(shown->text().toStdString());
+        const QRectF ink = paintedInkBounds(shown->text(), shown->font());
+        EXPECT_GE(std::max(ink.width(), ink.height()), capital - 0.5);
+    }
 }
 
 } // namespace

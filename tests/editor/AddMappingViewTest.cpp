@@ -105,7 +105,7 @@ private:
 };
 
 // What the sheet shows: every button at least as large as it needs, and each recorder's text
-// either whole or ended by an ellipsis, never cut through a letter.
+// whole, never elided or cut.
 void expectNothingClipped(const AddMappingView& sheet) {
     for (const QPushButton* button : sheet.findChildren<QPushButton*>()) {
         if (button->isVisibleTo(&sheet)) {
@@ -121,15 +121,40 @@ void expectNothingClipped(const AddMappingView& sheet) {
         const auto* label = recorder->findChild<ElidedLabel*>(QStringLiteral("displayText"));
         ASSERT_NE(label, nullptr);
         const QString full = recorder->displayText();
-        const QString shown = label->shownText();
         SCOPED_TRACE(full.toStdString());
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
-        if (shown != full) {
-            EXPECT_TRUE(shown.endsWith(u'…') && full.startsWith(shown.chopped(1)))
-                << shown.toStdString();
-            EXPECT_EQ(label->toolTip(), full);
+        EXPECT_EQ(label->shownText(), full);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(full), label->contentsRect().width());
+    }
+}
+
+// The recorders' placeholders and the recording prompt are shown whole in every style the
+// machine has, at every text size, on a new sheet, while each control records and when editing.
+TEST(AddMappingViewTest, NoRecorderTextIsEverElided) {
+    const QFont previousFont = QApplication::font();
+    for (const QString& name : QStyleFactory::keys()) {
+        for (const int points : {9, 11, 14}) {
+            SCOPED_TRACE(name.toStdString() + " at " + std::to_string(points) + " pt");
+            const ScopedStyle style(QStyleFactory::create(name));
+            QFont font = previousFont;
+            font.setPointSize(points);
+            QApplication::setFont(font);
+            Sheet s;
+            QCoreApplication::processEvents();
+            expectNothingClipped(s.view);
+            for (KeyRecorderView* recorder : {s.view.sourceRecorder(), s.view.targetRecorder()}) {
+                recorder->startRecording();
+                QCoreApplication::processEvents();
+                expectNothingClipped(s.view);
+                recorder->stopRecording();
+            }
+            // With keys set ("Clear" shown) the sheet is no wider than a new one.
+            Sheet edit({.mappings = {mapping("a -> shift+cmd+k")}}, 0);
+            QCoreApplication::processEvents();
+            expectNothingClipped(edit.view);
+            EXPECT_EQ(edit.view.width(), s.view.width());
         }
     }
+    QApplication::setFont(previousFont);
 }
 
 TEST(AddMappingViewTest, TheSheetKeepsItsSizeWhereItFitsAndGrowsWhereItDoesNot) {
@@ -142,7 +167,7 @@ TEST(AddMappingViewTest, TheSheetKeepsItsSizeWhereItFitsAndGrowsWhereItDoesNot) 
     const Case cases[] = {
         {"a style with small controls",
          [] {
-             return new ResizedButtonStyle({0, -8});
+             return new ResizedButtonStyle({-24, -8});
          },
          true, false},
         {"the default style", [] { return nullptr; }, false, false},

@@ -45,5 +45,41 @@ TEST(EngineTest, InterruptionFromTheKeyboardStopsInterception) {
     EXPECT_TRUE(harness.console.contains("Event tap stopped"));
 }
 
+// What a launch prints is the same whenever the background queue gets to run: the store's start
+// (clearing what an earlier run left) first, then the start of interception with its one
+// refresh, even when interception starts before the queue has run anything.
+TEST(EngineTest, LaunchLinesComeInTheOrderOfTheStoreStartAndTheTapStart) {
+    const std::string started = "Event tap started successfully";
+    const std::string cleared = "HIDUtil: Cleared HID remapping, Caps Lock restored";
+    const std::string remapped = "HIDUtil: Remapped Caps Lock → Escape at HID layer";
+    const std::string direct = "MappingStore: Using direct HID mapping for Caps Lock → Escape";
+    struct Case {
+        const char* name;
+        test::HarnessOptions options;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a remapping left by the last run",
+         {.mappings = test::mappings({"capsLock -> escape"}),
+          .capsRemapped = true,
+          .capsDirect = true},
+         {cleared, started, remapped, direct}},
+        {"nothing left",
+         {.mappings = test::mappings({"capsLock -> escape"})},
+         {started, remapped, direct}},
+        {"a remapping left, no Caps Lock mapping now",
+         {.mappings = test::mappings({"a -> b"}), .capsRemapped = true},
+         {cleared, started}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::EngineHarness harness(c.options);
+        ASSERT_TRUE(harness.tapManager->start()); // before anything queued has run
+        harness.settle();
+        EXPECT_EQ(harness.console.lines(), c.lines);
+        EXPECT_EQ(harness.storedHidMapping().empty(), c.lines.size() == 2);
+    }
+}
+
 } // namespace
 } // namespace velmora::core

@@ -1,8 +1,15 @@
+#include "FakeDesktop.h"
+#include "TempDir.h"
 #include "platform/qt/QtDispatch.h"
+#include "platform/qt/QtWorkspace.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,6 +36,50 @@ TEST(QtDispatchTest, BackgroundWorkRunsInOrderOffTheMainThreadAndReportsBack) {
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(offMain);
+}
+
+QStringList warnings;
+void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) {
+        warnings.append(message);
+    }
+}
+
+// Where the desktop has no web browser, a click on a link tells the user so in an alert that
+// shows the address and copies it on request; Qt's line on standard output is not printed.
+TEST(QtWorkspaceTest, WithoutABrowserTheAlertGivesTheAddressToCopy) {
+    const test::TempDir emptyPath;
+    const test::ScopedEnv path("PATH", emptyPath.path().string());
+    const test::ScopedEnv browser("BROWSER", nullptr);
+    const test::ScopedEnv defaultBrowser("DEFAULT_BROWSER", nullptr);
+    const test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
+    const test::ScopedEnv session("DESKTOP_SESSION", nullptr);
+    const std::string address = "https://velmora.test/download?v=9.0";
+    ASSERT_FALSE(QDesktopServices::openUrl(QUrl(QString::fromStdString(address))))
+        << "this desktop opens links after all";
+    for (const std::size_t answer : {std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(answer == 0 ? "Copy Address" : "OK");
+        QGuiApplication::clipboard()->clear();
+        warnings.clear();
+        test::FakeAlerts alerts(answer);
+        QtWorkspace workspace(alerts);
+        const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+        EXPECT_FALSE(workspace.openURL(address));
+        qInstallMessageHandler(previous);
+
+        EXPECT_TRUE(warnings.filter("web browser").isEmpty()) << warnings.join("; ").toStdString();
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        const Alert& alert = alerts.shown.front();
+        EXPECT_EQ(alert.messageText, "The Address Could Not Be Opened");
+        EXPECT_NE(alert.informativeText.find("\n\n" + address), std::string::npos);
+        EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Copy Address", "OK"}));
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+                  answer == 0 ? address : std::string());
+    }
+    test::FakeAlerts alerts;
+    QtWorkspace workspace(alerts);
+    EXPECT_FALSE(workspace.openURL("not a url ::"));
+    EXPECT_TRUE(alerts.shown.empty()); // nothing the user could open anyway
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -78,9 +79,9 @@ TEST(QtAlertsTest, ShowsEveryTextAsPlainTextExactlyAsGiven) {
             for (QLabel* label : textLabels(box)) {
                 EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
                 EXPECT_FALSE(label->openExternalLinks());
-                // The box may add invisible break opportunities; the characters shown are the
-                // ones given.
-                shown.append(label->text().remove(QChar(0x200B)));
+                // The box may add invisible marks where a line may or may not break; the
+                // characters shown are the ones given.
+                shown.append(label->text().remove(QChar(0x200B)).remove(QChar(0x2060)));
             }
             EXPECT_TRUE(shown.contains(QString::fromStdString(c.messageText)));
             EXPECT_TRUE(shown.contains(QString::fromStdString(c.informativeText)));
@@ -136,6 +137,43 @@ TEST(QtAlertsTest, TheUpdateAlertForAHugeDocumentStaysOnScreen) {
         checker.showUpdateAlert(document);
         EXPECT_TRUE(inspected);
     }
+}
+
+// Where each line of `text` starts when it wraps at `width` in `font`, as a label wraps it.
+QList<int> lineStarts(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<int> starts;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts.append(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+// A short path is one word: at whatever width the alert wraps, "/dev/uinput" stays on one line,
+// while a path too long for a line still breaks.
+TEST(QtAlertsTest, AShortPathIsNeverBrokenAcrossLines) {
+    const std::string text = "Velmora needs to read your keyboards and to write to /dev/uinput to "
+                             "intercept and remap keyboard events.";
+    QtAlerts alerts;
+    runAndInspect(alerts, {"Keyboard Access Required", text, Alert::Style::warning, {"OK"}},
+                  [&](QMessageBox& box) {
+                      QLabel* informative = textLabels(box).back();
+                      const QString shown = informative->text();
+                      const qsizetype from = shown.indexOf(QStringLiteral("dev")) - 1; // its "/"
+                      const qsizetype to = shown.indexOf(QStringLiteral("uinput"), from) + 6;
+                      ASSERT_GE(from, 0);
+                      for (int width = 60; width <= 600; width += 2) {
+                          for (const int start : lineStarts(shown, informative->font(), width)) {
+                              EXPECT_FALSE(start > from && start < to) << "at " << width << " px";
+                          }
+                      }
+                  });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
@@ -313,6 +314,39 @@ TEST_F(AppDelegateTest, AMinimisedWindowIsBroughtBack) {
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     }
+}
+
+// Brought forward while a sheet is open over it, the window hands the keyboard to the sheet:
+// Escape then closes the sheet at once, with no click on it first.
+TEST_F(AppDelegateTest, BringingTheWindowForwardActivatesItsOpenSheet) {
+    launch();
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"Settings...", [&] { delegate->openConfiguration(); }},
+        {"a second launch", [&] { delegate->handleOpenConfigNotification(); }},
+    };
+    delegate->openConfiguration();
+    QWidget* window = delegate->configWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog sheet(window->findChild<QWidget*>());
+        sheet.setWindowModality(Qt::WindowModal);
+        sheet.show();
+        delegate->openDebug(); // the focus goes elsewhere
+        ASSERT_TRUE(QTest::qWaitForWindowActive(delegate->debugWindow()));
+        c.open();
+        harness.settle();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        QTest::keyClick(QApplication::activeWindow(), Qt::Key_Escape);
+        EXPECT_FALSE(sheet.isVisible());
+    }
+    // Without a sheet the window itself takes the keyboard.
+    delegate->openDebug();
+    delegate->openConfiguration();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
 } // namespace

@@ -79,5 +79,53 @@ TEST_F(KeyboardFeedTest, SwallowedEscapeNeitherTriggersAShortcutNorReachesTheDia
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// The window system's lock as a test sets it, standing in for the X server's toggle.
+class FakeCapsLock : public CapsLockState {
+public:
+    std::optional<bool> isLocked() const override { return locked; }
+    void setLocked(bool value) override { locked = value; }
+    bool locked = false;
+};
+
+// A mapped Caps Lock leaves the window system's lock as it was (the server toggles it on the
+// press, before the key reaches Velmora); an unmapped one toggles it as usual.
+TEST(KeyboardFeedCapsLockTest, AMappedCapsLockLeavesTheLockAsItWas) {
+    test::EngineHarness harness({.mappings = test::mappings({"capsLock -> escape"})});
+    harness.settle();
+    ASSERT_TRUE(harness.tapManager->start());
+    harness.settle();
+    FakeCapsLock lock;
+    KeyboardFeed feed(harness.session, &lock);
+    QLineEdit edit;
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    const auto tapCapsLock = [&](bool serverLocksOnPress) {
+        if (serverLocksOnPress) {
+            lock.locked = !lock.locked;
+        }
+        QTest::keyPress(&edit, Qt::Key_CapsLock);
+        if (!serverLocksOnPress) {
+            lock.locked = !lock.locked;
+        }
+        QTest::keyRelease(&edit, Qt::Key_CapsLock);
+        harness.settle();
+    };
+
+    for (const bool onPress : {true, false}) {
+        SCOPED_TRACE(onPress ? "locked on the press" : "unlocked on the release");
+        tapCapsLock(onPress);
+        EXPECT_FALSE(lock.locked);
+    }
+
+    harness.tapManager->stop(); // Caps Lock is itself again and locks as usual
+    tapCapsLock(true);
+    EXPECT_TRUE(lock.locked);
+    ASSERT_TRUE(harness.tapManager->start());
+    harness.settle();
+    tapCapsLock(false); // mapped again: the lock the user set stays
+    EXPECT_TRUE(lock.locked);
+}
+
 } // namespace
 } // namespace velmora::platform

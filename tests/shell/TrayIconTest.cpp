@@ -1,5 +1,7 @@
 #include "platform/linux/TrayIcon.h"
 
+#include "platform/linux/TrayMenuPlacement.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -65,6 +67,32 @@ TEST(TrayIconTest, RunningAndStoppedLookDifferent) {
         EXPECT_NE(trayPixmap(true, size).toImage(), trayPixmap(false, size).toImage()) << size;
     }
     EXPECT_FALSE(trayIcon(true).isMask()); // shown as drawn: tray hosts do not tint
+}
+
+// The menu opens beside its icon and never over it, wherever the panel is, and stays on the
+// screen.
+TEST(TrayMenuPlacementTest, TheMenuHangsBesideTheIconNeverOverIt) {
+    const QRect screen(0, 0, 1280, 960);
+    const QSize menu(260, 140);
+    struct Case {
+        const char* name;
+        QRect icon;
+        QPoint position;
+    };
+    const Case cases[] = {
+        {"a panel at the top, the icon at the right", {1250, 1, 24, 24}, {1020, 25}},
+        {"a panel at the top, the icon at the left", {4, 1, 24, 24}, {4, 25}},
+        {"a panel at the bottom", {600, 935, 24, 24}, {600, 795}},
+        {"a panel at the bottom right", {1254, 935, 24, 24}, {1020, 795}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint position = trayMenuPosition(c.icon, menu, screen);
+        EXPECT_EQ(position, c.position);
+        const QRect shown(position, menu);
+        EXPECT_FALSE(shown.intersects(c.icon));
+        EXPECT_TRUE(screen.contains(shown));
+    }
 }
 
 } // namespace

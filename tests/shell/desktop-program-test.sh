@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a virtual display with a tray host, in a private home: it starts and
-# intercepts with its status item in the tray, a second launch hands over to it and exits, and
-# SIGTERM ends it through the termination sequence with the HID layer's mapping cleared.
+# intercepts with its status item in the tray, a second launch hands over to it and exits,
+# SIGTERM ends it through the termination sequence with the HID layer's mapping cleared, and the
+# next run prints the same launch lines in the same order.
 #
 # Every wait has a generous deadline and fails only when the deadline passes: a slow machine
 # (or a sanitizer build) makes the test slower, never red.
@@ -87,6 +88,27 @@ timeout "$deadline" "$velmora" --simulated >"$work/second.txt" 2>&1 || status=$?
 [ ! -s "$work/second.txt" ] || fail "the second launch printed: $(cat "$work/second.txt")"
 wait_for config_window_shown || fail "the first instance did not show its configuration window"
 
+# Caps Lock, mapped to Escape, typed into the configuration window: the X server locks Caps Lock
+# on the press, and the program sets the lock back, so later typing is not in capitals.
+caps_locked() {
+  python3 - <<'PY'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+display = x11.XOpenDisplay(None)
+state = ctypes.create_string_buffer(32)  # XkbStateRec; locked_mods is its tenth byte
+x11.XkbGetState(ctypes.c_void_p(display), 0x100, state)
+sys.exit(0 if state.raw[9] & 2 else 1)  # LockMask
+PY
+}
+caps_unlocked() { ! caps_locked; }
+config=$(for id in $(xdotool search --onlyvisible --name '^Velmora$'); do
+  [ "$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')" -gt 100 ] && echo "$id"
+done | head -1)
+caps_unlocked || fail "Caps Lock was locked before the test typed it"
+xdotool windowfocus --sync "$config" key Caps_Lock
+wait_for caps_unlocked || fail "a mapped Caps Lock left the X server's Caps Lock locked"
+
 kill -TERM "$first"
 wait_for exited || fail "the program did not exit within $deadline s of SIGTERM"
 status=0
@@ -96,4 +118,18 @@ tail -3 "$work/first.txt" | grep -q "^Event tap stopped$" || fail "no stop line"
 tail -1 "$work/first.txt" | grep -q "^HIDUtil: Cleared HID remapping, Caps Lock restored$" ||
   fail "the HID layer was not cleared last"
 [ "$(tr -d '[:space:]' <"$VELMORA_HID_STATE")" = "[]" ] || fail "the stand-in still holds a mapping"
+
+# The next launch starts from the state that run left: it clears first, then intercepts and
+# installs the mapping once, in that order, however the threads run.
+"$velmora" --simulated >"$work/first.txt" 2>&1 &
+first=$!
+wait_for_line "MappingStore: Using direct HID mapping for Caps Lock → Escape" ||
+  fail "the second run did not remap Caps Lock"
+expected="HIDUtil: Cleared HID remapping, Caps Lock restored
+Event tap started successfully
+HIDUtil: Remapped Caps Lock → Escape at HID layer
+MappingStore: Using direct HID mapping for Caps Lock → Escape"
+[ "$(head -4 "$work/first.txt")" = "$expected" ] || fail "the second run's launch lines differ"
+kill -TERM "$first"
+wait_for exited || fail "the second run did not exit within $deadline s of SIGTERM"
 echo "PASS"

@@ -9,6 +9,7 @@
 #include "platform/linux/LoginSession.h"
 #include "platform/linux/SeatFollower.h"
 #include "platform/linux/TrayStatusItem.h"
+#include "platform/linux/X11CapsLockState.h"
 #include "platform/linux/XdgLoginItem.h"
 #include "platform/posix/ExecutablePath.h"
 #include "platform/posix/IniPreferences.h"
@@ -61,13 +62,14 @@ public:
     SimulatedKeyboardSession()
         : m_session(sessionOptions())
         , m_accessibility(m_session)
-        , m_feed(m_session) {}
+        , m_feed(m_session, &m_capsLock) {}
     EventServices& events() override { return m_session; }
     Accessibility& trust() override { return m_accessibility; }
 
 private:
     sim::Session m_session;
     sim::SimAccessibility m_accessibility;
+    X11CapsLockState m_capsLock;
     KeyboardFeed m_feed;
 };
 
@@ -149,7 +151,7 @@ private:
     std::unique_ptr<KeyboardSession> m_keyboard;
     QtHttpClient m_http;
     QtAlerts m_alerts;
-    QtWorkspace m_workspace;
+    QtWorkspace m_workspace{m_alerts};
     XdgLoginItem m_loginItem;
     TrayStatusItem m_statusItem;
     TerminationSignals m_termination;

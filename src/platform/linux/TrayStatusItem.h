@@ -22,6 +22,8 @@ public:
     void setMenu(QMenu* menu) override;
 
 private:
+    void popUpMenu(QSystemTrayIcon::ActivationReason reason);
+
     std::unique_ptr<QSystemTrayIcon> m_icon;
     QPointer<QMenu> m_menu;
     bool m_running = false;

@@ -89,7 +89,7 @@ private:
     mac::MacAccessibility m_accessibility;
     QtHttpClient m_http;
     mac::NativeAlerts m_alerts;
-    QtWorkspace m_workspace;
+    QtWorkspace m_workspace{m_alerts};
     mac::MainAppService m_appService;
     mac::MacLoginItem m_loginItem;
     mac::NativeStatusBar m_statusBar;

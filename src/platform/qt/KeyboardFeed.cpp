@@ -1,14 +1,19 @@
 #include "platform/qt/KeyboardFeed.h"
 
+#include "model/KeyCode.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
 namespace velmora::platform {
-
-KeyboardFeed::KeyboardFeed(sim::Session& session, QObject* parent)
+KeyboardFeed::KeyboardFeed(sim::Session& session, CapsLockState* capsLock, QObject* parent)
     : QObject(parent)
-    , m_session(session) {
+    , m_session(session)
+    , m_capsLock(capsLock) {
+    if (m_capsLock != nullptr) {
+        m_capsLocked = m_capsLock->isLocked();
+    }
     m_session.setApplicationObserver([this](const sim::Delivery& delivery) {
         if (m_injecting) {
             m_deliveries.push_back(delivery);
@@ -24,6 +29,12 @@ KeyboardFeed::~KeyboardFeed() {
 
 bool KeyboardFeed::eventFilter(QObject* receiver, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ApplicationStateChange && m_capsLock != nullptr &&
+        static_cast<QApplicationStateChangeEvent*>(event)->applicationState() ==
+            Qt::ApplicationActive) {
+        m_capsLocked = m_capsLock->isLocked();
+        return false;
+    }
     if (m_delivering || !receiver->isWidgetType() ||
         (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
          type != QEvent::ShortcutOverride)) {
@@ -69,6 +80,9 @@ bool KeyboardFeed::handle(QWidget* receiver, QKeyEvent* event) {
     }
     const Outcome outcome = inject(*physical, press, event->isAutoRepeat());
     const bool eat = !outcome.passedAsIs;
+    if (!physical->isSystemKey && physical->code == rawValue(model::KeyCode::capsLock)) {
+        keepCapsLockLock(eat);
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         m_decidedPress = Decided{event->key(), event->nativeScanCode(), eat};
     }
@@ -100,6 +114,19 @@ KeyboardFeed::Outcome KeyboardFeed::inject(const PhysicalKey& key, bool press, b
         }
     }
     return outcome;
+}
+
+// The window system has toggled its lock for this press (or release) already: a Caps Lock the
+// session took sets it back, one it let through is what the user now has.
+void KeyboardFeed::keepCapsLockLock(bool taken) {
+    if (m_capsLock == nullptr) {
+        return;
+    }
+    if (!taken) {
+        m_capsLocked = m_capsLock->isLocked();
+    } else if (m_capsLocked) {
+        m_capsLock->setLocked(*m_capsLocked);
+    }
 }
 
 void KeyboardFeed::deliver(const std::vector<platform::KeyEventRecord>& events, QWidget* fallback) {

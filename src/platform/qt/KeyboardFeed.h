@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/qt/CapsLockState.h"
 #include "platform/qt/QtKeyCodes.h"
 #include "platform/sim/Session.h"
 
@@ -18,10 +19,13 @@ namespace velmora::platform {
 // interception, recording and the debugger act on them on Linux: each key becomes a hardware
 // event; what the session passes unchanged is delivered as it was, what it swallows is eaten,
 // and what it posts (or the HID layer turns into another key) reaches the focused widget as a
-// new key event.
+// new key event. A Caps Lock that the session takes (mapped, or swallowed by a recording)
+// leaves the window system's Caps Lock lock as it was before the press.
 class KeyboardFeed : public QObject {
 public:
-    explicit KeyboardFeed(sim::Session& session, QObject* parent = nullptr);
+    // `capsLock` (optional) must outlive the feed.
+    explicit KeyboardFeed(sim::Session& session, CapsLockState* capsLock = nullptr,
+                          QObject* parent = nullptr);
     ~KeyboardFeed() override;
 
 protected:
@@ -37,8 +41,13 @@ private:
     Outcome inject(const PhysicalKey& key, bool press, bool repeat);
     bool handle(QWidget* receiver, QKeyEvent* event);
     void deliver(const std::vector<platform::KeyEventRecord>& events, QWidget* fallback);
+    void keepCapsLockLock(bool taken);
 
     sim::Session& m_session;
+    CapsLockState* m_capsLock;
+    // The lock as the user last left it: read when Velmora's windows become active (it may have
+    // changed elsewhere) and after each Caps Lock that the session let through.
+    std::optional<bool> m_capsLocked;
     std::optional<PhysicalKey> m_injecting;
     std::vector<sim::Delivery> m_deliveries;
     bool m_delivering = false;

@@ -11,6 +11,31 @@ namespace {
 // wraps instead of widening the box past the screen.
 constexpr qsizetype longestUnbrokenRun = 32;
 constexpr QChar zeroWidthSpace(0x200B);
+// Qt may break a line after a slash; a joiner after each slash keeps a short path whole.
+constexpr QChar wordJoiner(0x2060);
+
+// One word as the box shows it: an overlong one with an invisible break opportunity in each
+// stretch of the longest run, a short path ("/dev/uinput") without any.
+QString wrappableWord(QStringView word) {
+    QString result;
+    result.reserve(word.size() + word.size() / longestUnbrokenRun + 1);
+    if (word.size() <= longestUnbrokenRun) {
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            result.append(word[i]);
+            if (word[i] == u'/' && i + 1 < word.size()) {
+                result.append(wordJoiner);
+            }
+        }
+        return result;
+    }
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        if (i > 0 && i % longestUnbrokenRun == 0) {
+            result.append(zeroWidthSpace);
+        }
+        result.append(word[i]);
+    }
+    return result;
+}
 
 QMessageBox::Icon iconFor(Alert::Style style) {
     switch (style) {
@@ -24,20 +49,21 @@ QMessageBox::Icon iconFor(Alert::Style style) {
     return QMessageBox::NoIcon;
 }
 
-// The text as the box shows it: the same characters, with an invisible break opportunity in
-// each overlong run.
+// The text as the box shows it: the same characters, with invisible marks that say where a
+// line may break and where it may not.
 QString wrappable(const std::string& text) {
     const QString source = QString::fromStdString(text);
     QString result;
     result.reserve(source.size());
-    qsizetype run = 0;
-    for (const QChar c : source) {
-        run = c.isSpace() ? 0 : run + 1;
-        if (run > longestUnbrokenRun) {
-            result.append(zeroWidthSpace);
-            run = 1;
+    qsizetype wordStart = 0;
+    for (qsizetype i = 0; i <= source.size(); ++i) {
+        if (i == source.size() || source[i].isSpace()) {
+            result.append(wrappableWord(QStringView(source).mid(wordStart, i - wordStart)));
+            if (i < source.size()) {
+                result.append(source[i]);
+            }
+            wordStart = i + 1;
         }
-        result.append(c);
     }
     return result;
 }
