@@ -4,6 +4,7 @@
 #include "model/SystemKeyID.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora::devices {
 namespace {
@@ -108,6 +109,9 @@ void DeviceHub::add(std::unique_ptr<InputDevice> input) {
     applyLeds(*input);
     const std::uint64_t id = m_nextId++;
     m_devices.emplace_back(id, std::move(input));
+    if (m_events.opened) {
+        m_events.opened(id, m_devices.back().input().fd());
+    }
     if (m_wanted && !m_interrupted) {
         tryGrab(id);
     }
@@ -126,6 +130,9 @@ void DeviceHub::drop(std::size_t index) {
         }
     }
     m_fromGrabbed = false;
+    if (m_events.closed) {
+        m_events.closed(device.id());
+    }
     // The pass-through goes with it, and the kernel releases what that still holds.
     m_devices.erase(m_devices.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -146,8 +153,19 @@ void DeviceHub::watches(std::vector<Watch>& into) const {
     }
 }
 
+void DeviceHub::noticeGrabsLost() {
+    if (m_events.grabsLost && m_events.grabsLost()) {
+        giveBack();
+        grabAgain();
+    }
+}
+
 void DeviceHub::read(std::uint64_t id) {
-    if (!readQueued(id) || !m_wanted || m_interrupted) {
+    const bool stillThere = readQueued(id);
+    if (std::exchange(m_grabAgain, false)) {
+        grabAgain();
+    }
+    if (!stillThere || !m_wanted || m_interrupted) {
         return;
     }
     if (const HubDevice* device = find(id); device != nullptr && !device->isGrabbed()) {
@@ -162,6 +180,10 @@ bool DeviceHub::readQueued(std::uint64_t id) {
             return false;
         }
         const InputDevice::Next next = device->input().next();
+        if (next.status == InputDevice::Read::event && m_events.grabsLost && m_events.grabsLost()) {
+            giveBack(); // this event and those after it reached everyone
+            m_grabAgain = true;
+        }
         if (next.status == InputDevice::Read::gone) {
             drop(static_cast<std::size_t>(device - m_devices.data()));
             return false;

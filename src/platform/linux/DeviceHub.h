@@ -41,6 +41,13 @@ public:
         std::function<void()> keyboardAdded;
         // The emergency chord: every key and every grab has been released.
         std::function<void()> interrupted;
+        // A device was opened (its descriptor, to hold for the watchdog) or closed.
+        std::function<void(std::uint64_t device, int fd)> opened;
+        std::function<void(std::uint64_t device)> closed;
+        // Whether the grabs were ended from outside (the watchdog, while the process was
+        // stopped) since the last call. Asked before every event: the process may have been
+        // stopped anywhere, and what was typed meanwhile reached everyone already.
+        std::function<bool()> grabsLost;
     };
 
     DeviceHub(DeviceSystem& system, VirtualKeyboard& output,
@@ -67,6 +74,13 @@ public:
     // After the chord the hub grabs nothing until its owner has taken note.
     bool isInterrupted() const { return m_interrupted; }
     void acknowledgeInterruption(bool grabWanted);
+    // The process is about to stop, or was stopped and had its grabs ended from outside: every
+    // key the virtual keyboard holds goes up and every grab ends, as without the grab wanted;
+    // grabAgain takes them again as wanted before.
+    void giveBack() { releaseAndUngrabAll(); }
+    void grabAgain() { setGrabWanted(m_wanted); }
+    // Gives back and grabs again when the grabs were ended from outside.
+    void noticeGrabsLost();
     // Readable when the HID layer's state file may have changed (-1: the layer looks before every
     // key instead); taking the changes reads it again. Taken before the keys that came with them.
     int hidStateFd() const { return m_hidWatch ? m_hidWatch->fd() : -1; }
@@ -111,6 +125,7 @@ private:
     bool m_wanted = false;
     bool m_interrupted = false;
     bool m_fromGrabbed = false; // the key being read comes from a grabbed device
+    bool m_grabAgain = false;   // the grabs were lost while reading: taken again after
     std::bitset<LED_CNT> m_leds;
     std::bitset<LED_CNT> m_ledsKnown; // what the desktop has set since we began
 };

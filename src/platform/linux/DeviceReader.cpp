@@ -20,7 +20,20 @@ DeviceReader::DeviceReader(DeviceSystem& system, VirtualKeyboard& output, MainHa
              .routeRaw = [this](int code, std::int32_t value) { routeRaw(code, value); },
              .dropUnanswered = [this] { m_handoff.takeBack(); },
              .keyboardAdded = [this] { m_notices.keyboardAdded(); },
-             .interrupted = [this] { m_notices.interrupted(); }}) {
+             .interrupted = [this] { m_notices.interrupted(); },
+             .opened =
+                 [this](std::uint64_t device, int fd) {
+                     if (m_watchdog) {
+                         m_watchdog->hold(device, fd);
+                     }
+                 },
+             .closed =
+                 [this](std::uint64_t device) {
+                     if (m_watchdog) {
+                         m_watchdog->forget(device);
+                     }
+                 },
+             .grabsLost = [this] { return m_watchdog && m_watchdog->hasLetGo(); }}) {
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_wake[0] = m_wake[1] = -1;
     }
@@ -48,10 +61,14 @@ bool DeviceReader::start() {
     if (m_wake[0] < 0) {
         return false;
     }
+    // Forked here, on the thread that made the session: the watchdog dies with that thread.
+    m_watchdog = m_system.startWatchdog(m_output.device());
     m_hub.rescan();
     if (!m_hub.hasDevices()) {
+        m_watchdog.reset();
         return false;
     }
+    m_stops = m_system.catchJobControlStops();
     m_thread = std::thread([this] { run(); });
     return true;
 }
@@ -104,7 +121,31 @@ bool DeviceReader::applyControl() {
     return true;
 }
 
+void DeviceReader::takeStops() {
+    const JobControlStops::Taken taken = m_stops->take();
+    if (taken.stopAsked) {
+        m_hub.giveBack();
+        JobControlStops::stopNow(); // returns once continued
+        m_hub.grabAgain();
+    } else if (taken.continued) {
+        m_hub.grabAgain(); // what a stop from outside left ungrabbed
+    }
+}
+
+void DeviceReader::takeWatchdogNews(bool readable) {
+    if (readable) {
+        m_watchdog->drain();
+    }
+    // What waited for the main thread was typed before the stop, and its releases went to
+    // everyone meanwhile: it goes nowhere, and nothing stays down.
+    m_hub.noticeGrabsLost();
+}
+
 void DeviceReader::run() {
+    if (m_watchdog) {
+        m_watchdog->watchThread(::gettid());
+    }
+    constexpr std::size_t firstDevice = 6;
     for (;;) {
         // The HID layer's state comes before the keys: a key typed after a change of the
         // mapping is read with the new mapping.
@@ -112,7 +153,8 @@ void DeviceReader::run() {
         std::vector<pollfd>& fds = m_pollFds;
         std::vector<DeviceHub::Watch>& watches = m_watches;
         fds.assign({{m_wake[0], POLLIN, 0}});
-        for (const int fd : {m_system.changesFd(), m_output.ledRequestFd(), m_hub.hidStateFd()}) {
+        for (const int fd : {m_system.changesFd(), m_output.ledRequestFd(), m_hub.hidStateFd(),
+                             m_watchdog ? m_watchdog->fd() : -1, m_stops ? m_stops->fd() : -1}) {
             fds.push_back({fd, POLLIN, 0}); // poll skips a negative descriptor
         }
         m_hub.watches(watches);
@@ -121,6 +163,13 @@ void DeviceReader::run() {
         }
         if (::poll(fds.data(), fds.size(), pollTimeout()) < 0) {
             continue; // a signal
+        }
+        // A stop comes first: what waits from before it must not pass as overdue.
+        if (m_watchdog) {
+            takeWatchdogNews(fds[4].revents != 0);
+        }
+        if ((fds[5].revents & POLLIN) != 0) {
+            takeStops();
         }
         noticeOverdue();
         if ((fds[0].revents & POLLIN) != 0 && !applyControl()) {
@@ -137,7 +186,7 @@ void DeviceReader::run() {
             m_hub.takeHidStateChanges();
         }
         for (std::size_t i = 0; i < watches.size(); ++i) {
-            if (fds[i + 4].revents != 0) {
+            if (fds[i + firstDevice].revents != 0) {
                 m_hub.read(watches[i].device);
             }
         }

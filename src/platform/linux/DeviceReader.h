@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/linux/DeviceHub.h"
+#include "platform/linux/GrabWatchdog.h"
+#include "platform/linux/JobControlStops.h"
 #include "platform/linux/MainHandoff.h"
 
 #include <atomic>
@@ -58,6 +60,10 @@ private:
 
     void run();
     bool applyControl(); // false: quit
+    // A stop asked for: the keyboards go back, the process stops, and they are taken again.
+    void takeStops();
+    // The watchdog ended the grabs while the process was stopped.
+    void takeWatchdogNews(bool readable);
     void route(const platform::KeyEventRecord& event);
     void routeRaw(int code, std::int32_t value);
     // Whatever the main thread has not answered yet reaches the applications from here, in order.
@@ -82,6 +88,8 @@ private:
     std::atomic<bool> m_stalled = false;
     std::vector<pollfd> m_pollFds;           // the reader thread's own
     std::vector<DeviceHub::Watch> m_watches; // the reader thread's own
+    std::unique_ptr<GrabWatchdog> m_watchdog;
+    std::unique_ptr<JobControlStops> m_stops;
     std::thread m_thread;
 };
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace velmora::devices {
@@ -115,7 +116,9 @@ InputDevice::Next EvdevDevice::next() {
 bool EvdevDevice::setGrabbed(bool grabbed) {
     // Taken before the grab begins: what is stamped earlier went to every reader.
     const timeval since = monotonicNow();
-    if (libevdev_grab(m_device, grabbed ? LIBEVDEV_GRAB : LIBEVDEV_UNGRAB) != 0) {
+    // Straight to the kernel, not through libevdev, which remembers the grab it asked for: the
+    // watchdog may have ended it through the same open file meanwhile.
+    if (::ioctl(m_fd, EVIOCGRAB, grabbed ? 1 : 0) != 0 && grabbed) {
         return false;
     }
     m_grabbed = grabbed;

@@ -17,4 +17,9 @@ std::unique_ptr<OutputDevice> EvdevSystem::createPassThrough(const DeviceInfo& d
     return UinputDevice::createPassThrough(device);
 }
 
+std::unique_ptr<GrabWatchdog> EvdevSystem::startWatchdog(const OutputDevice& keyboard) {
+    // The keyboard's uinput descriptor is the one its LED requests are read from.
+    return GrabWatchdog::start(keyboard.requestFd(), keyboard.node());
+}
+
 } // namespace velmora::devices

@@ -19,6 +19,10 @@ public:
     std::unique_ptr<OutputDevice> createPassThrough(const DeviceInfo& device) override;
     int changesFd() const override { return m_watcher.fd(); }
     void takeChanges() override { m_watcher.takeChanges(); }
+    std::unique_ptr<GrabWatchdog> startWatchdog(const OutputDevice& keyboard) override;
+    std::unique_ptr<JobControlStops> catchJobControlStops() override {
+        return std::make_unique<JobControlStops>();
+    }
 
 private:
     NodeWatcher m_watcher;

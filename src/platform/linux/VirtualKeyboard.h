@@ -26,6 +26,7 @@ public:
     void releaseAll();
 
     std::string node() const { return m_device->node(); }
+    const OutputDevice& device() const { return *m_device; }
     int ledRequestFd() const { return m_device->requestFd(); }
     std::optional<InputEvent> nextLedRequest();
 
