@@ -24,7 +24,7 @@ using platform::KeyEventRecord;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// "keyDown 0 0x100", "flagsChanged 56 0x20100", "systemDefined 0 down": what the taps got.
+// "keyDown 0 0x100", "flagsChanged 56 0x20102", "systemDefined 0 down": what the taps got.
 std::string describeRouted(const KeyEventRecord& event) {
     char flags[24];
     std::snprintf(flags, sizeof flags, "0x%llx", static_cast<unsigned long long>(event.flags));
@@ -179,7 +179,7 @@ TEST_F(DeviceHubTest, KeysOfGrabbedDevicesReachTheModel) {
     consumer->release(KEY_VOLUMEUP);
     readAll();
     EXPECT_THAT(routed,
-                ElementsAre("keyDown 0 0x100", "flagsChanged 56 0x20100", "keyDown 0 0x20100",
+                ElementsAre("keyDown 0 0x100", "flagsChanged 56 0x20102", "keyDown 0 0x20102",
                             "flagsChanged 56 0x100", "keyUp 0 0x100", "keyDown 10 0x100",
                             "systemDefined 0 down", "systemDefined 0 up"));
 }
@@ -303,7 +303,7 @@ TEST_F(DeviceHubTest, TheChordLetsGoOfEverythingAndGrabsNothingUntilAcknowledged
     readAll();
     EXPECT_EQ(interruptions, 1);
     EXPECT_FALSE(laptop->isGrabbed());
-    EXPECT_THAT(routed, ElementsAre("flagsChanged 56 0x20100", "flagsChanged 60 0x20100"))
+    EXPECT_THAT(routed, ElementsAre("flagsChanged 56 0x20102", "flagsChanged 60 0x20106"))
         << "the Escape that completes the chord goes nowhere";
     EXPECT_EQ(out.frameTexts().back(), "KEY_LEFTSHIFT 0 KEY_RIGHTSHIFT 0");
 
