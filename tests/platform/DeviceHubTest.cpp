@@ -51,9 +51,9 @@ protected:
         , out(*system.keyboard())
         , hub(system, keyboard, m_stateFile,
               {.route =
-                   [this](const KeyEventRecord& event) {
+                   [this](const KeyEventRecord& event, devices::KeySource source) {
                        routed.push_back(describeRouted(event));
-                       keyboard.deliver(event); // as the taps would pass it
+                       keyboard.deliver({&event, 1}, source); // as the taps would pass it
                    },
                .routeRaw = [this](int code, std::int32_t value) { keyboard.passKey(code, value); },
                .keyboardAdded = [this] { ++added; },
@@ -182,6 +182,45 @@ TEST_F(DeviceHubTest, KeysOfGrabbedDevicesReachTheModel) {
                 ElementsAre("keyDown 0 0x100", "flagsChanged 56 0x20102", "keyDown 0 0x20102",
                             "flagsChanged 56 0x100", "keyUp 0 0x100", "keyDown 10 0x100",
                             "systemDefined 0 down", "systemDefined 0 up"));
+}
+
+// A key is down for the model, and so at Velmora's keyboard, while any keyboard holds it; a
+// repeat of a key that is up is no press.
+TEST_F(DeviceHubTest, KeysAreHeldPerKeyboardAndAStrayRepeatIsDropped) {
+    const auto one = system.plug(test::keyboardInfo("One"));
+    const auto two = system.plug(test::keyboardInfo("Two"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    // Read one at a time: the order across keyboards is not what this is about.
+    const std::pair<std::shared_ptr<test::FakeDevice>, InputEvent> typed[] = {
+        {one, {EV_KEY, KEY_A, 2}},         {two, {EV_KEY, KEY_LEFTSHIFT, 1}},
+        {one, {EV_KEY, KEY_LEFTSHIFT, 1}}, {two, {EV_KEY, KEY_LEFTSHIFT, 0}},
+        {one, {EV_KEY, KEY_X, 1}},         {one, {EV_KEY, KEY_X, 0}},
+        {two, {EV_KEY, KEY_X, 2}},         {one, {EV_KEY, KEY_LEFTSHIFT, 0}},
+    };
+    for (const auto& [device, event] : typed) {
+        device->send({event});
+        readAll();
+    }
+    EXPECT_THAT(routed, ElementsAre("flagsChanged 56 0x20102", "keyDown 7 0x20102",
+                                    "keyUp 7 0x20102", "flagsChanged 56 0x100"));
+    EXPECT_THAT(out.frameTexts(),
+                ElementsAre("KEY_LEFTSHIFT 1", "KEY_X 1", "KEY_X 0", "KEY_LEFTSHIFT 0"));
+}
+
+// What a keyboard held goes up with it when it is unplugged, but not what another still holds.
+TEST_F(DeviceHubTest, AnUnpluggedKeyboardLetsGoOnlyOfWhatNoOtherHolds) {
+    const auto one = system.plug(test::keyboardInfo("One"));
+    const auto two = system.plug(test::keyboardInfo("Two"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    one->press(KEY_LEFTSHIFT);
+    two->press(KEY_LEFTSHIFT);
+    two->press(KEY_B);
+    readAll();
+    system.unplug(two);
+    noticeChanges();
+    EXPECT_THAT(out.frameTexts(), ElementsAre("KEY_LEFTSHIFT 1", "KEY_B 1", "KEY_B 0"));
 }
 
 TEST_F(DeviceHubTest, KeysOutsideEveryModelPassAsTheyCame) {

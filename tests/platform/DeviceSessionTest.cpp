@@ -153,6 +153,26 @@ TEST_F(DeviceSessionTest, AStalledMainThreadLetsKeysPassUntouchedAndTheTapComesB
     EXPECT_TRUE(engine->tapManager().isRunning());
 }
 
+// Whatever way each half of a stroke takes (answered by the taps, or passed untouched while the
+// main thread stalls), what its press put down comes up with its release.
+TEST_F(DeviceSessionTest, EveryHalfOfAStrokeAcrossAStallLetsGoOfWhatItsPressPutDown) {
+    start(test::mappings({"a -> b", "c -> shift+k"}), 1s);
+    laptop->press(KEY_A);
+    laptop->press(KEY_C);
+    ASSERT_TRUE(runMainUntil(framesReach(2)));
+    laptop->release(KEY_A); // the main thread does not run: both pass untouched
+    laptop->release(KEY_C);
+    ASSERT_TRUE(waitUntil(framesReach(4)));
+    laptop->press(KEY_A); // untouched too, until the main thread has taken the notice
+    ASSERT_TRUE(waitUntil(framesReach(5)));
+    ASSERT_TRUE(
+        runMainUntil([&] { return console.contains("Event tap was disabled, re-enabling..."); }));
+    laptop->release(KEY_A); // answered: B up, which is not down
+    ASSERT_TRUE(runMainUntil(framesReach(6)));
+    EXPECT_THAT(frames(), ElementsAre("KEY_B 1", "KEY_LEFTSHIFT 1 KEY_K 1 KEY_LEFTSHIFT 0",
+                                      "KEY_B 0", "KEY_K 0", "KEY_A 1", "KEY_A 0"));
+}
+
 TEST_F(DeviceSessionTest, TheChordEndsInterceptionWhateverTheMappings) {
     start(test::mappings({"escape -> block", "leftShift -> block", "rightShift -> block"}));
     laptop->press(KEY_LEFTSHIFT);

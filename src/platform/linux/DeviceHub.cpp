@@ -62,7 +62,7 @@ DeviceHub::DeviceHub(DeviceSystem& system, VirtualKeyboard& output,
     , m_keyboard(
           [this](const platform::KeyEventRecord& event) {
               if (m_fromGrabbed && m_events.route) {
-                  m_events.route(event);
+                  m_events.route(event, m_source);
               }
           },
           m_hid)
@@ -109,6 +109,13 @@ void DeviceHub::add(std::unique_ptr<InputDevice> input) {
     applyLeds(*input);
     const std::uint64_t id = m_nextId++;
     m_devices.emplace_back(id, std::move(input));
+    // What it holds as it comes counts as held by it, for the model too.
+    for (const int code : m_devices.back().input().keysDown()) {
+        if (!isButton(code) && code > KEY_RESERVED && code < KEY_CNT) {
+            m_devices.back().setKeyDown(code, true);
+            ++m_holders[static_cast<std::size_t>(code)];
+        }
+    }
     if (m_events.opened) {
         m_events.opened(id, m_devices.back().input().fd());
     }
@@ -124,8 +131,9 @@ void DeviceHub::drop(std::size_t index) {
     HubDevice& device = m_devices[index];
     // Its keys cannot come up any more: they come up through the model, so nothing stays held.
     m_fromGrabbed = device.isGrabbed();
-    for (const int code : device.input().keysDown()) {
-        if (!isButton(code)) {
+    for (int code = 0; code < KEY_CNT; ++code) {
+        if (!isButton(code) && device.isKeyDown(code) &&
+            holdersChange(device, code, keyValue::up)) {
             toModel(code, keyValue::up);
         }
     }
@@ -224,12 +232,36 @@ void DeviceHub::handleKey(HubDevice& device, int code, std::int32_t value, bool 
         }
         return;
     }
+    if (!holdersChange(device, code, value)) {
+        return;
+    }
     m_fromGrabbed = ours;
     toModel(code, value);
     m_fromGrabbed = false;
 }
 
+bool DeviceHub::holdersChange(HubDevice& device, int code, std::int32_t value) {
+    if (code <= KEY_RESERVED || code >= KEY_CNT) {
+        return false;
+    }
+    const bool wasDown = device.isKeyDown(code);
+    std::uint8_t& holders = m_holders[static_cast<std::size_t>(code)];
+    if (value == keyValue::repeat) {
+        return wasDown; // a stray repeat of a key that is up would be a press that never ends
+    }
+    const bool down = value != keyValue::up;
+    if (down == wasDown) {
+        return false;
+    }
+    device.setKeyDown(code, down);
+    if (down) {
+        return holders++ == 0;
+    }
+    return holders > 0 && --holders == 0;
+}
+
 void DeviceHub::toModel(int code, std::int32_t value) {
+    m_source = {static_cast<std::uint16_t>(code), value};
     if (const auto system = model::systemKeyFromLinuxInput(code)) {
         const int type = model::rawValue(*system);
         value == keyValue::up       ? m_keyboard.releaseSystemKey(type)

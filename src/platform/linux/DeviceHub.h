@@ -10,6 +10,7 @@
 #include "platform/sim/HidLayer.h"
 #include "platform/sim/Keyboard.h"
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <filesystem>
@@ -31,7 +32,7 @@ class DeviceHub {
 public:
     struct Events {
         // A model event of a grabbed device, for the taps.
-        std::function<void(const platform::KeyEventRecord& event)> route;
+        std::function<void(const platform::KeyEventRecord& event, KeySource source)> route;
         // A key of a grabbed device that no model knows, to pass as it came.
         std::function<void(int code, std::int32_t value)> routeRaw;
         // Before the virtual keyboard lets go of its keys: what was routed and is not answered
@@ -105,6 +106,10 @@ private:
     void handle(HubDevice& device, const InputEvent& event, bool ours);
     void handleKey(HubDevice& device, int code, std::int32_t value, bool ours);
     void toModel(int code, std::int32_t value);
+    // The device's key changes what the model is told: a press of a key another device holds
+    // already, a release while another still holds it, and a repeat of a key that is up change
+    // nothing for it. False when the model is not told.
+    bool holdersChange(HubDevice& device, int code, std::int32_t value);
     void tryGrab(std::uint64_t id);
     void releaseAndUngrabAll();
     void interrupt();
@@ -125,7 +130,10 @@ private:
     bool m_wanted = false;
     bool m_interrupted = false;
     bool m_fromGrabbed = false; // the key being read comes from a grabbed device
-    bool m_grabAgain = false;   // the grabs were lost while reading: taken again after
+    KeySource m_source;         // the physical key being read
+    // How many devices hold each key: it is down for the model while any of them holds it.
+    std::array<std::uint8_t, KEY_CNT> m_holders{};
+    bool m_grabAgain = false; // the grabs were lost while reading: taken again after
     std::bitset<LED_CNT> m_leds;
     std::bitset<LED_CNT> m_ledsKnown; // what the desktop has set since we began
 };

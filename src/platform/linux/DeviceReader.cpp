@@ -16,7 +16,8 @@ DeviceReader::DeviceReader(DeviceSystem& system, VirtualKeyboard& output, MainHa
     , m_notices(std::move(notices))
     , m_system(system)
     , m_hub(system, output, m_options.hidStateFile,
-            {.route = [this](const platform::KeyEventRecord& event) { route(event); },
+            {.route = [this](const platform::KeyEventRecord& event,
+                             KeySource source) { route(event, source); },
              .routeRaw = [this](int code, std::int32_t value) { routeRaw(code, value); },
              .dropUnanswered = [this] { m_handoff.takeBack(); },
              .keyboardAdded = [this] { m_notices.keyboardAdded(); },
@@ -214,11 +215,12 @@ void DeviceReader::noticeOverdue() {
     m_notices.stalled();
 }
 
-void DeviceReader::route(const platform::KeyEventRecord& event) {
-    if (m_live && !m_stalled && m_handoff.push({event, std::nullopt})) {
+void DeviceReader::route(const platform::KeyEventRecord& event, KeySource source) {
+    const Handed item{event, std::nullopt, source};
+    if (m_live && !m_stalled && m_handoff.push(item)) {
         return;
     }
-    passOn({event, std::nullopt});
+    passOn(item);
 }
 
 void DeviceReader::routeRaw(int code, std::int32_t value) {
@@ -245,7 +247,7 @@ void DeviceReader::toApplications(const Handed& item) {
     if (item.rawKey) {
         m_output.passKey(item.rawKey->code, item.rawKey->value);
     } else {
-        m_output.deliver(item.event);
+        m_output.deliver({&item.event, 1}, item.source);
     }
 }
 

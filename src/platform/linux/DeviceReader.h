@@ -64,7 +64,7 @@ private:
     void takeStops();
     // The watchdog ended the grabs while the process was stopped.
     void takeWatchdogNews(bool readable);
-    void route(const platform::KeyEventRecord& event);
+    void route(const platform::KeyEventRecord& event, KeySource source);
     void routeRaw(int code, std::int32_t value);
     // Whatever the main thread has not answered yet reaches the applications from here, in order.
     void settle();

@@ -141,9 +141,7 @@ void DeviceSession::serve() {
             if (current && item.rawKey) {
                 m_output->passKey(item.rawKey->code, item.rawKey->value);
             } else if (current) {
-                for (const KeyEventRecord& event : m_served) {
-                    m_output->deliver(event);
-                }
+                m_output->deliver(m_served, item.source);
             }
             m_served.clear();
         });

@@ -22,6 +22,9 @@ public:
     InputDevice& input() { return *m_input; }
     const InputDevice& input() const { return *m_input; }
     bool isGrabbed() const { return m_grabbed; }
+    // The keys it holds, as its events told.
+    bool isKeyDown(int code) const { return m_keysDown.test(static_cast<std::size_t>(code)); }
+    void setKeyDown(int code, bool down) { m_keysDown.set(static_cast<std::size_t>(code), down); }
 
     // Grabs it, once it has a pass-through where it needs one. False when either fails: a device
     // whose pointer could not go on is better left alone.
@@ -41,6 +44,7 @@ private:
     bool m_passThroughRefused = false;
     std::vector<InputEvent> m_report;
     std::bitset<KEY_CNT> m_buttonsHeld;
+    std::bitset<KEY_CNT> m_keysDown;
 };
 
 } // namespace velmora::devices

@@ -25,6 +25,7 @@ public:
     std::vector<InputEvent> releaseAll();
 
     bool isHeld(int code) const { return code >= 0 && code < KEY_CNT && m_held.test(code); }
+    const std::bitset<KEY_CNT>& held() const { return m_held; }
 
 private:
     std::vector<InputEvent> keyFrame(const platform::KeyEventRecord& event);

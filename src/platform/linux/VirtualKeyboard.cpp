@@ -2,9 +2,37 @@
 
 namespace velmora::devices {
 
-void VirtualKeyboard::deliver(const platform::KeyEventRecord& event) {
+void VirtualKeyboard::deliver(std::span<const platform::KeyEventRecord> events, KeySource source) {
     const std::lock_guard lock(m_mutex);
-    write(m_frames.frameFor(event));
+    const std::bitset<KEY_CNT> before = m_frames.held();
+    for (const platform::KeyEventRecord& event : events) {
+        write(m_frames.frameFor(event));
+    }
+    settle(before, source);
+}
+
+void VirtualKeyboard::settle(const std::bitset<KEY_CNT>& before, KeySource source) {
+    if (source.code == 0) {
+        return;
+    }
+    const std::bitset<KEY_CNT> after = m_frames.held();
+    const std::bitset<KEY_CNT> changed = before ^ after;
+    for (std::size_t code = changed._Find_first(); code < KEY_CNT;
+         code = changed._Find_next(code)) {
+        m_putDownBy[code] = after.test(code) ? source.code : 0;
+    }
+    if (source.value != keyValue::up) {
+        return;
+    }
+    std::vector<InputEvent> releases;
+    for (std::size_t code = after._Find_first(); code < KEY_CNT; code = after._Find_next(code)) {
+        if (m_putDownBy[code] == source.code) {
+            const auto release = m_frames.rawKey(static_cast<int>(code), keyValue::up);
+            releases.insert(releases.end(), release.begin(), release.end());
+            m_putDownBy[code] = 0;
+        }
+    }
+    write(releases);
 }
 
 void VirtualKeyboard::passKey(int code, std::int32_t value) {
@@ -14,6 +42,7 @@ void VirtualKeyboard::passKey(int code, std::int32_t value) {
 
 void VirtualKeyboard::releaseAll() {
     const std::lock_guard lock(m_mutex);
+    m_putDownBy.fill(0);
     write(m_frames.releaseAll());
 }
 
