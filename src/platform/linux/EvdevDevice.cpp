@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -107,13 +108,57 @@ InputDevice::Next EvdevDevice::next() {
         if (status != LIBEVDEV_READ_STATUS_SUCCESS && status != LIBEVDEV_READ_STATUS_SYNC) {
             return {Read::gone, {}};
         }
-        return {Read::event,
-                {event.type, event.code, event.value},
-                m_grabbed && isEarlier(event.time, m_grabbedSince)};
+        return {Read::event, {event.type, event.code, event.value}, m_grabbed && wentToAll(event)};
     }
 }
 
+// A reader of the node's own, opened before a grab and read after it: what it got went to every
+// reader, the rest of what the grab's holder reads went to it alone. The kernel stamps one event
+// once for all its readers, so the stamps tell which is which.
+class GrabWitness {
+public:
+    explicit GrabWitness(const std::string& node)
+        : m_fd(::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (m_fd >= 0 && ::ioctl(m_fd, EVIOCSCLOCKID, &clockId) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~GrabWitness() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    GrabWitness(const GrabWitness&) = delete;
+    GrabWitness& operator=(const GrabWitness&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // The stamp of the last event it got; none when it got nothing.
+    std::optional<timeval> lastSeen() const {
+        std::optional<timeval> last;
+        input_event events[64];
+        ssize_t got = 0;
+        while ((got = ::read(m_fd, events, sizeof events)) > 0) {
+            last = events[static_cast<std::size_t>(got) / sizeof(input_event) - 1].time;
+        }
+        return last;
+    }
+
+private:
+    static constexpr int clockId = CLOCK_MONOTONIC;
+    int m_fd;
+};
+
+bool EvdevDevice::wentToAll(const input_event& event) const {
+    if (isEarlier(event.time, m_grabbedSince)) {
+        return true;
+    }
+    // Stamped in the moment the grab began: the witness knows whether the others had it.
+    return m_sharedUntil && !isEarlier(*m_sharedUntil, event.time);
+}
+
 bool EvdevDevice::setGrabbed(bool grabbed) {
+    const GrabWitness witness(grabbed ? m_info.node : std::string());
     // Taken before the grab begins: what is stamped earlier went to every reader.
     const timeval since = monotonicNow();
     // Straight to the kernel, not through libevdev, which remembers the grab it asked for: the
@@ -123,6 +168,10 @@ bool EvdevDevice::setGrabbed(bool grabbed) {
     }
     m_grabbed = grabbed;
     m_grabbedSince = since;
+    m_sharedUntil.reset();
+    if (grabbed && witness.isOpen()) {
+        m_sharedUntil = witness.lastSeen().value_or(timeval{});
+    }
     return true;
 }
 
