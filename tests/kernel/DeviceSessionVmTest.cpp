@@ -232,6 +232,32 @@ TEST_F(DeviceSessionVmTest, TheChordGivesTheKeyboardsBackWhateverTheMappings) {
     stopVelmora();
 }
 
+// A desktop layout may make Caps Lock a Control key: with no mapping for it, its real press and
+// release pass, and it is held in between.
+TEST_F(DeviceSessionVmTest, AnUnmappedCapsLockIsHeldAsLongAsTheKey) {
+    auto laptop = keyboard("");
+    ASSERT_TRUE(laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({"a -> b"});
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    ASSERT_TRUE(laptop->press(KEY_CAPSLOCK));
+    ASSERT_TRUE(laptop->stroke(KEY_C));
+    ASSERT_TRUE(laptop->release(KEY_CAPSLOCK));
+    ASSERT_TRUE(laptop->stroke(marker));
+    EXPECT_EQ(keysOnly(readUntilMarker(*output)), (Events{{EV_KEY, KEY_CAPSLOCK, 1},
+                                                          {EV_KEY, KEY_C, 1},
+                                                          {EV_KEY, KEY_C, 0},
+                                                          {EV_KEY, KEY_CAPSLOCK, 0},
+                                                          {EV_KEY, marker, 1},
+                                                          {EV_KEY, marker, 0}}));
+    // The console's lock as it was, for the tests after this one.
+    ASSERT_TRUE(laptop->stroke(KEY_CAPSLOCK));
+    ASSERT_TRUE(laptop->stroke(marker));
+    readUntilMarker(*output);
+    stopVelmora();
+}
+
 // The LED as the kernel holds it for the device now (a fresh open asks for it).
 int ledOf(const std::string& node, unsigned led) {
     const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

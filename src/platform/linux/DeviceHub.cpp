@@ -61,6 +61,7 @@ DeviceHub::DeviceHub(DeviceSystem& system, VirtualKeyboard& output,
     , m_hid(hidLayer(hidStateFile, m_hidWatch != nullptr))
     , m_keyboard(
           [this](const platform::KeyEventRecord& event) {
+              m_modelSpoke = true;
               if (m_fromGrabbed && m_events.route) {
                   m_events.route(event, m_source);
               }
@@ -262,6 +263,7 @@ bool DeviceHub::holdersChange(HubDevice& device, int code, std::int32_t value) {
 
 void DeviceHub::toModel(int code, std::int32_t value) {
     m_source = {static_cast<std::uint16_t>(code), value};
+    m_modelSpoke = false;
     if (const auto system = model::systemKeyFromLinuxInput(code)) {
         const int type = model::rawValue(*system);
         value == keyValue::up       ? m_keyboard.releaseSystemKey(type)
@@ -271,6 +273,9 @@ void DeviceHub::toModel(int code, std::int32_t value) {
         value == keyValue::up       ? m_keyboard.release(*virtualCode)
         : value == keyValue::repeat ? m_keyboard.autorepeat(*virtualCode)
                                     : m_keyboard.press(*virtualCode);
+        if (value == keyValue::up && !m_modelSpoke && m_fromGrabbed && m_events.route) {
+            m_events.route(platform::KeyEventRecord{}, m_source);
+        }
     } else if (m_fromGrabbed && m_events.routeRaw) {
         m_events.routeRaw(code, value); // no model knows it: it passes as it came
     }

@@ -31,7 +31,9 @@ namespace velmora::devices {
 class DeviceHub {
 public:
     struct Events {
-        // A model event of a grabbed device, for the taps.
+        // A model event of a grabbed device, for the taps. A release the model makes nothing of
+        // (Caps Lock's) comes with an event of type 0: it reaches no tap, only the end that lets
+        // go of what the key's press put down.
         std::function<void(const platform::KeyEventRecord& event, KeySource source)> route;
         // A key of a grabbed device that no model knows, to pass as it came.
         std::function<void(int code, std::int32_t value)> routeRaw;
@@ -131,6 +133,7 @@ private:
     bool m_interrupted = false;
     bool m_fromGrabbed = false; // the key being read comes from a grabbed device
     KeySource m_source;         // the physical key being read
+    bool m_modelSpoke = false;  // the model made an event of it
     // How many devices hold each key: it is down for the model while any of them holds it.
     std::array<std::uint8_t, KEY_CNT> m_holders{};
     bool m_grabAgain = false; // the grabs were lost while reading: taken again after

@@ -127,7 +127,7 @@ void DeviceSession::tapsChanged() {
 void DeviceSession::serve() {
     m_handoff.serve(
         [this](const Handed& item) {
-            if (item.rawKey) {
+            if (item.rawKey || item.event.type == 0) {
                 return; // it only keeps its place
             }
             m_serving = true;

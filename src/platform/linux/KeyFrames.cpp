@@ -96,11 +96,13 @@ std::vector<InputEvent> KeyFrames::modifierFrame(const platform::KeyEventRecord&
         return {};
     }
     if (*key == KeyCode::capsLock) {
-        // One event per press: the desktop toggles its lock on the press of ours.
+        // One event per press, which the desktop toggles its lock on. It stays down until the
+        // physical key that made it comes up (the virtual keyboard sees to that), so that a
+        // desktop that makes Caps Lock a Control key has it held.
         if (isHeld(*code)) {
             return rawKey(*code, keyValue::up);
         }
-        return {keyEvent(*code, keyValue::down), keyEvent(*code, keyValue::up)};
+        return rawKey(*code, keyValue::down);
     }
     // A held key goes up whatever the flag says: the other key of the pair keeps the flag set.
     if (isHeld(*code)) {

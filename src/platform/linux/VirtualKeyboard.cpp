@@ -12,10 +12,14 @@ void VirtualKeyboard::deliver(std::span<const platform::KeyEventRecord> events, 
 }
 
 void VirtualKeyboard::settle(const std::bitset<KEY_CNT>& before, KeySource source) {
+    const std::bitset<KEY_CNT> after = m_frames.held();
     if (source.code == 0) {
+        // No physical key will let go of it: a Caps Lock press without one is a tap.
+        if (!before.test(KEY_CAPSLOCK) && after.test(KEY_CAPSLOCK)) {
+            write(m_frames.rawKey(KEY_CAPSLOCK, keyValue::up));
+        }
         return;
     }
-    const std::bitset<KEY_CNT> after = m_frames.held();
     const std::bitset<KEY_CNT> changed = before ^ after;
     for (std::size_t code = changed._Find_first(); code < KEY_CNT;
          code = changed._Find_next(code)) {
