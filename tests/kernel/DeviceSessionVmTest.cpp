@@ -19,6 +19,7 @@
 #include "platform/sim/ManualDispatch.h"
 #include "platform/sim/MemoryPreferences.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -255,6 +256,49 @@ TEST_F(DeviceSessionVmTest, AnUnmappedCapsLockIsHeldAsLongAsTheKey) {
     ASSERT_TRUE(laptop->stroke(KEY_CAPSLOCK));
     ASSERT_TRUE(laptop->stroke(marker));
     readUntilMarker(*output);
+    stopVelmora();
+}
+
+TEST_F(DeviceSessionVmTest, ASecondDeviceSessionRefusesToStartWithAClearLine) {
+    auto laptop = keyboard("");
+    ASSERT_TRUE(laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({"a -> b"});
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+
+    std::string error;
+    auto second = SpawnedProgram::start(
+        "/velmora/velmora-sim", {"--devices", "--mappings", (dir / "mappings.json").string()},
+        {{"VELMORA_HID_STATE", (dir / "hid-state.json").string()}}, error);
+    ASSERT_NE(second, nullptr) << error;
+    const int status = second->wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_THAT(second->lines(),
+                ::testing::ElementsAre("velmora-sim: another device session (velmora, or "
+                                       "velmora-sim --devices) holds the keyboards already; quit "
+                                       "it first"));
+    ASSERT_TRUE(laptop->stroke(KEY_A));
+    ASSERT_TRUE(laptop->stroke(marker));
+    EXPECT_EQ(
+        keysOnly(readUntilMarker(*output)),
+        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+    stopVelmora();
+}
+
+// No keyboard at start is no missing permission: it runs, and grabs the first that comes.
+TEST_F(DeviceSessionVmTest, WithoutAKeyboardAtStartItRunsAndTakesTheFirstThatComes) {
+    startVelmora({"a -> b"});
+    auto later = keyboard(" later");
+    ASSERT_TRUE(later);
+    auto bystander = reader(later->node());
+    ASSERT_TRUE(bystander);
+    ASSERT_TRUE(waitForGrab(*later, *bystander, *output));
+    ASSERT_TRUE(later->stroke(KEY_A));
+    ASSERT_TRUE(later->stroke(marker));
+    EXPECT_EQ(
+        keysOnly(readUntilMarker(*output)),
+        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
     stopVelmora();
 }
 

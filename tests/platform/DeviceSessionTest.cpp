@@ -36,7 +36,7 @@ protected:
             preferences, dispatch, runner, console, *session, test::hidutilStandIn(), clock});
         dispatch.drainAll();
         ASSERT_TRUE(engine->tapManager().start());
-        ASSERT_TRUE(runMainUntil([&] { return laptop->isGrabbed(); }));
+        ASSERT_TRUE(runMainUntil([&] { return laptop == nullptr || laptop->isGrabbed(); }));
     }
 
     // Runs the main queue, as the program's event loop would, until `done` holds.
@@ -276,6 +276,20 @@ TEST_F(DeviceSessionTest, TheAlertSaysHowToGrantAccessWhatItCostsAndTheWayOut) {
         << "the alert names a script the repository does not have";
     EXPECT_NE(text.find("every program you run can read what you type"), std::string::npos);
     EXPECT_NE(text.find("holding both Shift keys and pressing Escape"), std::string::npos);
+}
+
+// No keyboard at start is no missing permission: the session runs and takes keyboards as they
+// come.
+TEST_F(DeviceSessionTest, WithoutAnyKeyboardAtStartTheSessionRunsAndTakesTheFirstThatComes) {
+    system.unplug(laptop);
+    laptop = nullptr;
+    start(test::mappings({"a -> b"}));
+    EXPECT_TRUE(session->isTrusted());
+    laptop = system.plug(test::keyboardInfo("Late"));
+    ASSERT_TRUE(runMainUntil([&] { return laptop->isGrabbed(); }));
+    laptop->press(KEY_A);
+    ASSERT_TRUE(runMainUntil(framesReach(1)));
+    EXPECT_THAT(frames(), ElementsAre("KEY_B 1"));
 }
 
 TEST_F(DeviceSessionTest, TrustArrivesWithTheRule) {

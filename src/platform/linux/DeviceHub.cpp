@@ -86,6 +86,9 @@ void DeviceHub::rescan() {
         }
     }
     std::erase_if(m_ignored, [&](const std::string& node) { return !isPresent(node); });
+    const std::string ownNode = m_output.node();
+    m_foreignNodes = static_cast<std::size_t>(std::count_if(
+        present.begin(), present.end(), [&](const std::string& node) { return node != ownNode; }));
     for (const std::string& node : present) {
         const bool known = m_ignored.contains(node) ||
                            std::any_of(m_devices.begin(), m_devices.end(), [&](const HubDevice& d) {
@@ -95,6 +98,7 @@ void DeviceHub::rescan() {
             continue;
         }
         if (auto input = m_system.open(node)) {
+            m_readAny = m_readAny || node != ownNode;
             if (deviceRole(input->info(), m_mediaKeyCodes, m_output.node()) ==
                 DeviceRole::ignored) {
                 m_ignored.insert(node);

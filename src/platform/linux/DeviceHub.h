@@ -62,6 +62,9 @@ public:
     // Opens the nodes that are new (or could not be opened before), drops those that went.
     void rescan();
     bool hasDevices() const { return !m_devices.empty(); }
+    // The keyboards can be read: a device of the machine was opened at the last scan, or there
+    // was none to open (no keyboard yet is no missing permission).
+    bool canRead() const { return hasDevices() || m_readAny || m_foreignNodes == 0; }
     struct Watch {
         int fd;
         std::uint64_t device;
@@ -129,6 +132,8 @@ private:
     std::set<std::string> m_ignored; // opened once and found to be no keyboard
     std::uint64_t m_nextId = 1;
     bool m_scanned = false;
+    bool m_readAny = false;         // a node other than Velmora's own was opened
+    std::size_t m_foreignNodes = 0; // nodes other than Velmora's own at the last scan
     bool m_wanted = false;
     bool m_interrupted = false;
     bool m_fromGrabbed = false; // the key being read comes from a grabbed device

@@ -65,7 +65,7 @@ bool DeviceReader::start() {
     // Forked here, on the thread that made the session: the watchdog dies with that thread.
     m_watchdog = m_system.startWatchdog(m_output.device());
     m_hub.rescan();
-    if (!m_hub.hasDevices()) {
+    if (!m_hub.canRead()) {
         m_watchdog.reset();
         return false;
     }

@@ -42,8 +42,9 @@ public:
     DeviceReader(const DeviceReader&) = delete;
     DeviceReader& operator=(const DeviceReader&) = delete;
 
-    // The first scan, on the calling thread; then the thread starts. False when no keyboard can
-    // be read (the thread does not start).
+    // The first scan, on the calling thread; then the thread starts. False when the devices
+    // cannot be read (the thread does not start); none there yet is no failure: they are taken
+    // as they come.
     bool start();
 
     // From the main thread; the reader applies them at once.

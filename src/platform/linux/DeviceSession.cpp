@@ -30,6 +30,10 @@ bool DeviceSession::isTrusted() {
 }
 
 bool DeviceSession::setUp() {
+    m_anotherSession = !m_system.claimSession();
+    if (m_anotherSession) {
+        return false;
+    }
     auto device = m_system.createKeyboard(std::string(virtualKeyboardName));
     if (!device) {
         return false;

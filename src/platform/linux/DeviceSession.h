@@ -42,6 +42,8 @@ public:
     // The keyboards can be read and uinput written: the session's ends are set up. Until they are,
     // each call tries again.
     bool isTrusted();
+    // Why it is not: another device session runs (rather than a missing permission).
+    bool anotherSessionRuns() const { return m_anotherSession; }
 
     std::optional<platform::TapPort> createTap(platform::TapOption option, std::uint64_t eventMask,
                                                platform::TapCallback callback,
@@ -84,6 +86,7 @@ private:
     bool m_live = false;
     bool m_holdingTapChanges = false;
     bool m_serving = false;
+    bool m_anotherSession = false;
     std::vector<platform::KeyEventRecord> m_served;
     std::shared_ptr<DeviceSession*> m_self;
 };

@@ -36,6 +36,9 @@ public:
         return nullptr;
     }
     virtual std::unique_ptr<JobControlStops> catchJobControlStops() { return nullptr; }
+    // One device session per user of the machine: false while another holds the claim (another
+    // velmora, or velmora-sim --devices). Kept once made, until this object goes.
+    virtual bool claimSession() { return true; }
 };
 
 } // namespace velmora::devices

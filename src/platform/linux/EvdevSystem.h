@@ -12,6 +12,9 @@ class EvdevSystem : public DeviceSystem {
 public:
     explicit EvdevSystem(std::filesystem::path inputFolder = "/dev/input")
         : m_watcher(std::move(inputFolder)) {}
+    ~EvdevSystem() override;
+    EvdevSystem(const EvdevSystem&) = delete;
+    EvdevSystem& operator=(const EvdevSystem&) = delete;
 
     std::vector<std::string> listNodes() override { return m_watcher.nodes(); }
     std::unique_ptr<InputDevice> open(const std::string& node) override;
@@ -23,9 +26,11 @@ public:
     std::unique_ptr<JobControlStops> catchJobControlStops() override {
         return std::make_unique<JobControlStops>();
     }
+    bool claimSession() override;
 
 private:
     NodeWatcher m_watcher;
+    int m_claim = -1; // a bound socket of the abstract namespace, gone with the process
 };
 
 } // namespace velmora::devices
