@@ -12,6 +12,7 @@
 #include "VelmoraKeyboard.h"
 #include "model/MappingJson.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -127,7 +128,20 @@ TEST_P(DeviceCasesTest, TheApplicationsGetWhatTheCaseExpects) {
     ASSERT_TRUE(velmora->signal(SIGTERM));
     const int status = velmora->wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(velmora->lines(), expectedEngine);
+    // The device session's own lines name keyboards (the VM's own one too), never a key.
+    std::vector<std::string> engine;
+    for (const std::string& line : velmora->lines()) {
+        if (!line.starts_with("Device session: ")) {
+            engine.push_back(line);
+        } else {
+            EXPECT_TRUE(line.starts_with("Device session: grabbed ") ||
+                        line.starts_with("Device session: released "))
+                << line;
+        }
+    }
+    EXPECT_EQ(engine, expectedEngine);
+    EXPECT_THAT(velmora->lines(),
+                ::testing::Contains("Device session: grabbed " + keyboard->name()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceCasesTest, ::testing::ValuesIn(allCases()),

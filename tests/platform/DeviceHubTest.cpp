@@ -57,7 +57,8 @@ protected:
                    },
                .routeRaw = [this](int code, std::int32_t value) { keyboard.passKey(code, value); },
                .keyboardAdded = [this] { ++added; },
-               .interrupted = [this] { ++interruptions; }}) {}
+               .interrupted = [this] { ++interruptions; },
+               .said = [this](std::string line) { said.push_back(std::move(line)); }}) {}
 
     // What the reader thread does when descriptors become readable.
     void readAll() {
@@ -78,6 +79,7 @@ protected:
     VirtualKeyboard keyboard;
     test::FakeOutput& out;
     std::vector<std::string> routed;
+    std::vector<std::string> said;
     int added = 0;
     int interruptions = 0;
     DeviceHub hub;
@@ -276,6 +278,21 @@ TEST_F(DeviceHubTest, ADeviceWhosePointerCannotGoOnIsNotGrabbed) {
     readAll();
     EXPECT_EQ(system.passThroughRequests(), 1) << "uinput is not asked again at every key";
     EXPECT_THAT(routed, IsEmpty());
+}
+
+// What the hub does to devices is said, by the device's name, each failure once.
+TEST_F(DeviceHubTest, GrabsReleasesAndFailuresAreSaidOnceByName) {
+    system.setPassThroughWorks(false);
+    system.plug(test::touchpadKeyboardInfo("Combo"));
+    system.plug(test::keyboardInfo("Plain"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    readAll();
+    hub.setGrabWanted(false);
+    EXPECT_THAT(said,
+                ElementsAre("Device session: could not make the pass-through of Combo; left "
+                            "ungrabbed, its keys reach applications unmapped",
+                            "Device session: grabbed Plain", "Device session: released Plain"));
 }
 
 TEST_F(DeviceHubTest, HotPlugInAndOut) {

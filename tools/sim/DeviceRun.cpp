@@ -19,7 +19,8 @@ int runOnDevices(const SimulatorOptions& options, platform::Console& console) {
     platform::PollDispatch dispatch;
     platform::PosixProcessRunner runner;
     devices::EvdevSystem system;
-    devices::DeviceSession session(system, dispatch, {.hidStateFile = options.hidStateFile});
+    devices::DeviceSession session(system, dispatch,
+                                   {.hidStateFile = options.hidStateFile, .console = &console});
     if (!session.isTrusted() && session.anotherSessionRuns()) {
         std::cerr << "velmora-sim: another device session (velmora, or velmora-sim --devices) "
                      "holds the keyboards already; quit it first\n";

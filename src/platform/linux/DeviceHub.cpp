@@ -201,6 +201,10 @@ bool DeviceHub::readQueued(std::uint64_t id) {
             drop(static_cast<std::size_t>(device - m_devices.data()));
             return false;
         }
+        if (next.dropped) {
+            say("Device session: the kernel dropped events of " + device->input().info().name +
+                "; its keys are read again as they are held");
+        }
         if (next.status == InputDevice::Read::nothingMore) {
             return true;
         }
@@ -294,7 +298,22 @@ void DeviceHub::tryGrab(std::uint64_t id) {
     if (!device.input().keysDown().empty()) {
         return; // a key held now would repeat forever: the grab waits for its release
     }
-    device.grab(m_system);
+    const auto [result, firstTime] = device.grab(m_system);
+    const std::string& name = device.input().info().name;
+    if (result == HubDevice::Grab::taken) {
+        say("Device session: grabbed " + name);
+    } else if (firstTime && result == HubDevice::Grab::failed) {
+        say("Device session: could not grab " + name + "; its keys reach applications unmapped");
+    } else if (firstTime) {
+        say("Device session: could not make the pass-through of " + name +
+            "; left ungrabbed, its keys reach applications unmapped");
+    }
+}
+
+void DeviceHub::say(std::string line) const {
+    if (m_events.said) {
+        m_events.said(std::move(line));
+    }
 }
 
 void DeviceHub::setGrabWanted(bool wanted) {
@@ -330,6 +349,7 @@ void DeviceHub::releaseAndUngrabAll() {
     for (HubDevice& device : m_devices) {
         if (device.isGrabbed()) {
             device.ungrab();
+            say("Device session: released " + device.input().info().name);
         }
     }
 }

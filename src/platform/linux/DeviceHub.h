@@ -51,6 +51,9 @@ public:
         // stopped) since the last call. Asked before every event: the process may have been
         // stopped anywhere, and what was typed meanwhile reached everyone already.
         std::function<bool()> grabsLost;
+        // A line for the log: a device grabbed or given back (by name), a grab or a pass-through
+        // that failed, events the kernel dropped. Never a key.
+        std::function<void(std::string line)> said;
     };
 
     DeviceHub(DeviceSystem& system, VirtualKeyboard& output,
@@ -119,6 +122,7 @@ private:
     void releaseAndUngrabAll();
     void interrupt();
     void applyLeds(InputDevice& device) const;
+    void say(std::string line) const;
 
     DeviceSystem& m_system;
     VirtualKeyboard& m_output;

@@ -34,7 +34,13 @@ DeviceReader::DeviceReader(DeviceSystem& system, VirtualKeyboard& output, MainHa
                          m_watchdog->forget(device);
                      }
                  },
-             .grabsLost = [this] { return m_watchdog && m_watchdog->hasLetGo(); }}) {
+             .grabsLost = [this] { return m_watchdog && m_watchdog->hasLetGo(); },
+             .said =
+                 [this](std::string line) {
+                     if (m_notices.said) {
+                         m_notices.said(std::move(line));
+                     }
+                 }}) {
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_wake[0] = m_wake[1] = -1;
     }

@@ -33,6 +33,7 @@ public:
         std::function<void()> keyboardAdded;
         std::function<void()> interrupted;
         std::function<void()> stalled;
+        std::function<void(std::string line)> said;
     };
 
     DeviceReader(DeviceSystem& system, VirtualKeyboard& output, MainHandoff& handoff,

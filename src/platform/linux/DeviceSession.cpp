@@ -44,7 +44,8 @@ bool DeviceSession::setUp() {
         DeviceReader::Options{m_options.hidStateFile, m_options.answerBound},
         DeviceReader::Notices{.keyboardAdded = [this] { onMain(&DeviceSession::onKeyboardAdded); },
                               .interrupted = [this] { onMain(&DeviceSession::onInterrupted); },
-                              .stalled = [this] { onMain(&DeviceSession::onStalled); }});
+                              .stalled = [this] { onMain(&DeviceSession::onStalled); },
+                              .said = [this](std::string line) { say(std::move(line)); }});
     if (!reader->start()) {
         return false;
     }
@@ -53,6 +54,17 @@ bool DeviceSession::setUp() {
     m_watch = m_dispatch.watchReadable(m_handoff.fd(), [this] { serve(); });
     tapsChanged();
     return true;
+}
+
+void DeviceSession::say(std::string line) {
+    if (m_options.console == nullptr) {
+        return;
+    }
+    m_dispatch.mainAsync([self = std::weak_ptr<DeviceSession*>(m_self), line = std::move(line)] {
+        if (const auto session = self.lock()) {
+            (**session).m_options.console->line(line);
+        }
+    });
 }
 
 void DeviceSession::onMain(void (DeviceSession::*work)()) {

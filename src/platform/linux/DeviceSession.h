@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Console.h"
 #include "platform/Dispatch.h"
 #include "platform/EventServices.h"
 #include "platform/linux/DeviceReader.h"
@@ -21,6 +22,9 @@ struct DeviceSessionOptions {
     std::optional<std::filesystem::path> hidStateFile;
     // How long a key waits for the taps before it passes untouched.
     std::chrono::milliseconds answerBound{1000};
+    // Where the session's lines go (devices grabbed and given back, failures), on the main
+    // thread; none: nowhere. They never name a key.
+    platform::Console* console = nullptr;
 };
 
 // The keyboard session of a Linux machine: the pipeline of the simulated session with real ends.
@@ -73,6 +77,8 @@ private:
     void onInterrupted();
     // Queues work for the main thread that is dropped should the session be gone by then.
     void onMain(void (DeviceSession::*work)());
+    // A line for the console, from any thread.
+    void say(std::string line);
 
     DeviceSystem& m_system;
     platform::Dispatch& m_dispatch;

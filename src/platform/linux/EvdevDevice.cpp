@@ -90,25 +90,30 @@ EvdevDevice::~EvdevDevice() {
 }
 
 InputDevice::Next EvdevDevice::next() {
+    bool dropped = false;
     for (;;) {
         input_event event{};
         const unsigned int flag = m_resyncing ? LIBEVDEV_READ_FLAG_SYNC : LIBEVDEV_READ_FLAG_NORMAL;
         const int status = libevdev_next_event(m_device, flag, &event);
         if (status == -EAGAIN) {
             if (!m_resyncing) {
-                return {Read::nothingMore, {}};
+                return {Read::nothingMore, {}, false, dropped};
             }
             m_resyncing = false; // in step again: go on with what came since
             continue;
         }
         if (status == LIBEVDEV_READ_STATUS_SYNC && !m_resyncing) {
             m_resyncing = true; // this one is SYN_DROPPED itself
+            dropped = true;
             continue;
         }
         if (status != LIBEVDEV_READ_STATUS_SUCCESS && status != LIBEVDEV_READ_STATUS_SYNC) {
             return {Read::gone, {}};
         }
-        return {Read::event, {event.type, event.code, event.value}, m_grabbed && wentToAll(event)};
+        return {Read::event,
+                {event.type, event.code, event.value},
+                m_grabbed && wentToAll(event),
+                dropped};
     }
 }
 

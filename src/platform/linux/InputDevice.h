@@ -17,6 +17,8 @@ public:
         InputEvent event;
         // Sent before the grab that holds now began: every other reader had it too.
         bool beforeGrab = false;
+        // The first event after the kernel dropped some (the reader fell behind).
+        bool dropped = false;
     };
 
     virtual ~InputDevice() = default;

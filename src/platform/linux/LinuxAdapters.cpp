@@ -72,8 +72,9 @@ private:
 // The HID layer reads the user key mapping where velmora-hidutil keeps it, as in the simulation.
 class DeviceKeyboardSession final : public KeyboardSession {
 public:
-    explicit DeviceKeyboardSession(Dispatch& dispatch)
-        : m_session(m_system, dispatch, {.hidStateFile = sim::HidStateFile::defaultPath()})
+    DeviceKeyboardSession(Dispatch& dispatch, Console& console)
+        : m_session(m_system, dispatch,
+                    {.hidStateFile = sim::HidStateFile::defaultPath(), .console = &console})
         , m_accessibility(m_session) {}
     EventServices& events() override { return m_session; }
     Accessibility& trust() override { return m_accessibility; }
@@ -85,18 +86,18 @@ private:
 };
 
 std::unique_ptr<KeyboardSession> makeKeyboardSession(const LaunchOptions& options,
-                                                     Dispatch& dispatch) {
+                                                     Dispatch& dispatch, Console& console) {
     if (options.simulatedSession) {
         return std::make_unique<SimulatedKeyboardSession>();
     }
-    return std::make_unique<DeviceKeyboardSession>(dispatch);
+    return std::make_unique<DeviceKeyboardSession>(dispatch, console);
 }
 
 class LinuxAdapters final : public Adapters {
 public:
     explicit LinuxAdapters(const LaunchOptions& options)
         : m_preferences(preferencesFile(), m_console)
-        , m_keyboard(makeKeyboardSession(options, m_dispatch))
+        , m_keyboard(makeKeyboardSession(options, m_dispatch, m_console))
         , m_loginItem(QCoreApplication::applicationFilePath())
         , m_termination(m_dispatch) {}
 
