@@ -103,6 +103,36 @@ TEST_F(DeviceStopsVmTest, AJobControlStopGivesTheKeyboardsBackFirstAndContinuing
     stopVelmora();
 }
 
+// While Velmora could not run (as over a suspend), a keyboard went and another took its node.
+TEST_F(DeviceStopsVmTest, AKeyboardThatTookTheNodeOfOneGoneMeanwhileIsGrabbed) {
+    auto first = keyboard(" first");
+    ASSERT_TRUE(first);
+    auto firstBystander = reader(first->node());
+    ASSERT_TRUE(firstBystander);
+    startVelmora({"a -> b"});
+    ASSERT_TRUE(waitForGrab(*first, *firstBystander, *output));
+    const std::string node = first->node();
+
+    ASSERT_TRUE(velmora->signal(SIGSTOP));
+    ASSERT_TRUE(waitUntilStopped(velmora->pid()));
+    firstBystander.reset();
+    first.reset();
+    auto second = keyboard(" second");
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->node(), node) << "the kernel gave the newcomer another node";
+    auto bystander = reader(second->node());
+    ASSERT_TRUE(bystander);
+    ASSERT_TRUE(velmora->signal(SIGCONT));
+
+    ASSERT_TRUE(waitForGrab(*second, *bystander, *output));
+    ASSERT_TRUE(second->stroke(KEY_A));
+    ASSERT_TRUE(second->stroke(marker));
+    EXPECT_EQ(
+        keysOnly(readUntilMarker(*output)),
+        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+    stopVelmora();
+}
+
 enum class Stop { signal, debugger };
 
 class UncaughtStopTest : public SessionFixture, public ::testing::WithParamInterface<Stop> {};

@@ -295,6 +295,20 @@ TEST_F(DeviceHubTest, GrabsReleasesAndFailuresAreSaidOnceByName) {
                             "Device session: grabbed Plain", "Device session: released Plain"));
 }
 
+// A node's name is used again for the next device: the newcomer is taken all the same.
+TEST_F(DeviceHubTest, AKeyboardOnTheNodeOfOneThatWentIsTaken) {
+    const auto first = system.plug(test::keyboardInfo("First"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    const auto second = system.replace(first, test::keyboardInfo("Second"));
+    noticeChanges();
+    readAll();
+    EXPECT_TRUE(second->isGrabbed());
+    second->press(KEY_A);
+    readAll();
+    EXPECT_THAT(routed, ElementsAre("keyDown 0 0x100"));
+}
+
 TEST_F(DeviceHubTest, HotPlugInAndOut) {
     const auto first = system.plug(test::keyboardInfo("First"));
     hub.rescan();

@@ -60,6 +60,7 @@ public:
     }
 
     std::vector<int> keysDown() const override { return {m_down.begin(), m_down.end()}; }
+    bool isGone() const override { return m_device->isCut(); }
     void setLed(int code, bool on) override { m_device->setLed(code, on); }
 
 private:
@@ -281,6 +282,20 @@ void FakeDeviceSystem::unplug(const std::shared_ptr<FakeDevice>& device) {
     }
     device->cut();
     announceChange();
+}
+
+std::shared_ptr<FakeDevice> FakeDeviceSystem::replace(const std::shared_ptr<FakeDevice>& gone,
+                                                      DeviceInfo info) {
+    std::shared_ptr<FakeDevice> device;
+    {
+        const std::lock_guard lock(m_mutex);
+        info.node = gone->info().node;
+        device = std::make_shared<FakeDevice>(std::move(info), m_log);
+        m_nodes[device->info().node] = device;
+    }
+    gone->cut();
+    announceChange();
+    return device;
 }
 
 void FakeDeviceSystem::announceChange() const {

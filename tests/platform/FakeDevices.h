@@ -49,6 +49,7 @@ public:
     void repeat(int code) { send({{EV_KEY, static_cast<std::uint16_t>(code), 2}}); }
     // The wire is cut: reads end as a removed device's do.
     void cut();
+    bool isCut() const { return m_pipe[1] < 0; }
     // Sent in the moment the next grab begins: after the reader last looked, before the grab
     // holds, so that every reader gets it.
     void sendAsTheGrabBegins(const std::vector<InputEvent>& events);
@@ -123,6 +124,8 @@ public:
     std::shared_ptr<FakeDevice> plug(DeviceInfo info);
     // The node goes and the device's wire is cut; the watcher is told.
     void unplug(const std::shared_ptr<FakeDevice>& device);
+    // The device goes and a new one takes its node at once, as a suspend may leave it.
+    std::shared_ptr<FakeDevice> replace(const std::shared_ptr<FakeDevice>& gone, DeviceInfo info);
     void setUinputWorks(bool works) { m_uinputWorks = works; }
     void setPassThroughWorks(bool works) { m_passThroughWorks = works; }
     void announceChange() const;

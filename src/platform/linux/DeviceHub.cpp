@@ -80,12 +80,16 @@ void DeviceHub::rescan() {
     const auto isPresent = [&](const std::string& node) {
         return std::find(present.begin(), present.end(), node) != present.end();
     };
+    // A device that went while its node stayed (another took its name, as after a suspend) is
+    // dropped as well: the node is opened again for the new one.
     for (std::size_t i = m_devices.size(); i-- > 0;) {
-        if (!isPresent(m_devices[i].input().info().node)) {
+        if (!isPresent(m_devices[i].input().info().node) || m_devices[i].input().isGone()) {
             drop(i);
         }
     }
-    std::erase_if(m_ignored, [&](const std::string& node) { return !isPresent(node); });
+    std::erase_if(m_ignored, [&](const auto& entry) {
+        return !isPresent(entry.first) || (entry.second && entry.second->isGone());
+    });
     const std::string ownNode = m_output.node();
     m_foreignNodes = static_cast<std::size_t>(std::count_if(
         present.begin(), present.end(), [&](const std::string& node) { return node != ownNode; }));
@@ -101,7 +105,7 @@ void DeviceHub::rescan() {
             m_readAny = m_readAny || node != ownNode;
             if (deviceRole(input->info(), m_mediaKeyCodes, m_output.node()) ==
                 DeviceRole::ignored) {
-                m_ignored.insert(node);
+                m_ignored.emplace(node, node == ownNode ? nullptr : std::move(input));
             } else {
                 add(std::move(input));
             }
@@ -175,6 +179,9 @@ void DeviceHub::noticeGrabsLost() {
 
 void DeviceHub::read(std::uint64_t id) {
     const bool stillThere = readQueued(id);
+    if (!stillThere) {
+        rescan(); // its node may hold a new device already, with no notice to come
+    }
     if (std::exchange(m_grabAgain, false)) {
         grabAgain();
     }

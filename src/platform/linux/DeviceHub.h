@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -133,7 +133,9 @@ private:
     EmergencyChord m_chord;
     std::vector<int> m_mediaKeyCodes;
     std::vector<HubDevice> m_devices;
-    std::set<std::string> m_ignored; // opened once and found to be no keyboard
+    // Opened once and found to be no keyboard, each kept open to tell when the device behind its
+    // node goes (a node's name is used again for the next device): none for Velmora's own.
+    std::map<std::string, std::unique_ptr<InputDevice>> m_ignored;
     std::uint64_t m_nextId = 1;
     bool m_scanned = false;
     bool m_readAny = false;         // a node other than Velmora's own was opened

@@ -191,6 +191,11 @@ std::vector<int> EvdevDevice::keysDown() const {
     return down;
 }
 
+bool EvdevDevice::isGone() const {
+    int version = 0;
+    return ::ioctl(m_fd, EVIOCGVERSION, &version) != 0 && errno == ENODEV;
+}
+
 void EvdevDevice::setLed(int code, bool on) {
     if (code >= 0 && code < LED_CNT && m_info.leds.test(static_cast<std::size_t>(code))) {
         libevdev_kernel_set_led_value(m_device, static_cast<unsigned int>(code),

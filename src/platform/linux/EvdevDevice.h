@@ -28,6 +28,7 @@ public:
     bool setGrabbed(bool grabbed) override;
     std::vector<int> keysDown() const override;
     void setLed(int code, bool on) override;
+    bool isGone() const override;
 
 private:
     EvdevDevice(int fd, libevdev* device, std::string node);

@@ -34,6 +34,8 @@ public:
     // The keys (and buttons) held, as far as the events read so far tell.
     virtual std::vector<int> keysDown() const = 0;
     virtual void setLed(int code, bool on) = 0;
+    // The device behind the open node went away (its node may hold another one by now).
+    virtual bool isGone() const { return false; }
 };
 
 // A device of Velmora's own through uinput: the virtual keyboard, or the pass-through of a grabbed
