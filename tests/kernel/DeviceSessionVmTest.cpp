@@ -233,6 +233,31 @@ TEST_F(DeviceSessionVmTest, TheChordGivesTheKeyboardsBackWhateverTheMappings) {
     stopVelmora();
 }
 
+// A desktop repeats a held key on its own, with the modifiers held at that moment: the target's
+// modifiers stay held as long as its key.
+TEST_F(DeviceSessionVmTest, AHeldCombinationTargetRepeatsAsTheCombination) {
+    auto laptop = keyboard("");
+    ASSERT_TRUE(laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({"a -> shift+cmd+k"});
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    ASSERT_TRUE(laptop->press(KEY_A));
+    ASSERT_TRUE(laptop->write(keyReport(KEY_A, 2)));
+    ASSERT_TRUE(laptop->release(KEY_A));
+    ASSERT_TRUE(laptop->stroke(marker));
+    EXPECT_EQ(keysOnly(readUntilMarker(*output)), (Events{{EV_KEY, KEY_LEFTSHIFT, 1},
+                                                          {EV_KEY, KEY_LEFTMETA, 1},
+                                                          {EV_KEY, KEY_K, 1},
+                                                          {EV_KEY, KEY_K, 2},
+                                                          {EV_KEY, KEY_K, 0},
+                                                          {EV_KEY, KEY_LEFTSHIFT, 0},
+                                                          {EV_KEY, KEY_LEFTMETA, 0},
+                                                          {EV_KEY, marker, 1},
+                                                          {EV_KEY, marker, 0}}));
+    stopVelmora();
+}
+
 // A desktop layout may make Caps Lock a Control key: with no mapping for it, its real press and
 // release pass, and it is held in between.
 TEST_F(DeviceSessionVmTest, AnUnmappedCapsLockIsHeldAsLongAsTheKey) {

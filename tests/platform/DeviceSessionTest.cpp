@@ -97,13 +97,11 @@ TEST_F(DeviceSessionTest, MappedKeysReachApplicationsWithExactlyTheirModifiers) 
     laptop->release(KEY_LEFTCTRL);
     ASSERT_TRUE(runMainUntil(framesReach(6)));
     EXPECT_THAT(frames(),
+                // The modifiers stay as the target asks while its key is held.
                 ElementsAre("KEY_LEFTCTRL 1",
-                            "KEY_LEFTSHIFT 1 KEY_LEFTCTRL 0 KEY_LEFTMETA 1 KEY_K 1 KEY_LEFTMETA 0 "
-                            "KEY_LEFTCTRL 1 KEY_LEFTSHIFT 0",
-                            "KEY_LEFTSHIFT 1 KEY_LEFTCTRL 0 KEY_LEFTMETA 1 KEY_K 0 KEY_LEFTMETA 0 "
-                            "KEY_LEFTCTRL 1 KEY_LEFTSHIFT 0",
-                            "KEY_LEFTCTRL 0 KEY_C 1 KEY_LEFTCTRL 1",
-                            "KEY_LEFTCTRL 0 KEY_C 0 KEY_LEFTCTRL 1", "KEY_LEFTCTRL 0"));
+                            "KEY_LEFTSHIFT 1 KEY_LEFTCTRL 0 KEY_LEFTMETA 1 KEY_K 1",
+                            "KEY_K 0 KEY_LEFTSHIFT 0 KEY_LEFTCTRL 1 KEY_LEFTMETA 0",
+                            "KEY_LEFTCTRL 0 KEY_C 1", "KEY_C 0 KEY_LEFTCTRL 1", "KEY_LEFTCTRL 0"));
 }
 
 TEST_F(DeviceSessionTest, StoppingGivesTheKeyboardsBackWithNoKeyLeftDown) {
@@ -169,8 +167,8 @@ TEST_F(DeviceSessionTest, EveryHalfOfAStrokeAcrossAStallLetsGoOfWhatItsPressPutD
         runMainUntil([&] { return console.contains("Event tap was disabled, re-enabling..."); }));
     laptop->release(KEY_A); // answered: B up, which is not down
     ASSERT_TRUE(runMainUntil(framesReach(6)));
-    EXPECT_THAT(frames(), ElementsAre("KEY_B 1", "KEY_LEFTSHIFT 1 KEY_K 1 KEY_LEFTSHIFT 0",
-                                      "KEY_B 0", "KEY_K 0", "KEY_A 1", "KEY_A 0"));
+    EXPECT_THAT(frames(), ElementsAre("KEY_B 1", "KEY_LEFTSHIFT 1 KEY_K 1", "KEY_B 0",
+                                      "KEY_K 0 KEY_LEFTSHIFT 0", "KEY_A 1", "KEY_A 0"));
 }
 
 TEST_F(DeviceSessionTest, TheChordEndsInterceptionWhateverTheMappings) {

@@ -20,12 +20,14 @@ void VirtualKeyboard::settle(const std::bitset<KEY_CNT>& before, KeySource sourc
         }
         return;
     }
-    const std::bitset<KEY_CNT> changed = before ^ after;
-    for (std::size_t code = changed._Find_first(); code < KEY_CNT;
-         code = changed._Find_next(code)) {
-        m_putDownBy[code] = after.test(code) ? source.code : 0;
-    }
     if (source.value != keyValue::up) {
+        // What its press put down is its own. (A key that goes down again as another key comes
+        // up, a modifier let go of meanwhile, stays its own key's.)
+        const std::bitset<KEY_CNT> pressed = after & ~before;
+        for (std::size_t code = pressed._Find_first(); code < KEY_CNT;
+             code = pressed._Find_next(code)) {
+            m_putDownBy[code] = source.code;
+        }
         return;
     }
     std::vector<InputEvent> releases;
