@@ -233,6 +233,34 @@ TEST_F(DeviceSessionVmTest, TheChordGivesTheKeyboardsBackWhateverTheMappings) {
     stopVelmora();
 }
 
+// Keys written back to back on two keyboards reach applications in the order they were typed,
+// not keyboard by keyboard.
+TEST_F(DeviceSessionVmTest, KeysOfTwoKeyboardsComeOutInTheOrderTheyCame) {
+    auto one = keyboard(" one");
+    auto two = keyboard(" two");
+    ASSERT_TRUE(one && two);
+    auto oneBystander = reader(one->node());
+    auto twoBystander = reader(two->node());
+    ASSERT_TRUE(oneBystander && twoBystander);
+    startVelmora({"a -> b"});
+    ASSERT_TRUE(waitForGrab(*one, *oneBystander, *output));
+    ASSERT_TRUE(waitForGrab(*two, *twoBystander, *output));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(two->press(KEY_LEFTSHIFT));
+        ASSERT_TRUE(one->stroke(KEY_X));
+        ASSERT_TRUE(two->release(KEY_LEFTSHIFT));
+        ASSERT_TRUE(one->stroke(marker));
+        EXPECT_EQ(keysOnly(readUntilMarker(*output)), (Events{{EV_KEY, KEY_LEFTSHIFT, 1},
+                                                              {EV_KEY, KEY_X, 1},
+                                                              {EV_KEY, KEY_X, 0},
+                                                              {EV_KEY, KEY_LEFTSHIFT, 0},
+                                                              {EV_KEY, marker, 1},
+                                                              {EV_KEY, marker, 0}}))
+            << "round " << i;
+    }
+    stopVelmora();
+}
+
 // A desktop repeats a held key on its own, with the modifiers held at that moment: the target's
 // modifiers stay held as long as its key.
 TEST_F(DeviceSessionVmTest, AHeldCombinationTargetRepeatsAsTheCombination) {

@@ -64,9 +64,11 @@ protected:
     void readAll() {
         std::vector<DeviceHub::Watch> watches;
         hub.watches(watches);
+        std::vector<std::uint64_t> devices;
         for (const DeviceHub::Watch& watch : watches) {
-            hub.read(watch.device);
+            devices.push_back(watch.device);
         }
+        hub.read(devices);
     }
     void noticeChanges() {
         system.takeChanges();
@@ -208,6 +210,22 @@ TEST_F(DeviceHubTest, KeysAreHeldPerKeyboardAndAStrayRepeatIsDropped) {
                                     "keyUp 7 0x20102", "flagsChanged 56 0x100"));
     EXPECT_THAT(out.frameTexts(),
                 ElementsAre("KEY_LEFTSHIFT 1", "KEY_X 1", "KEY_X 0", "KEY_LEFTSHIFT 0"));
+}
+
+// Two keyboards typed on back to back reach the model in the order the keys came, not keyboard
+// by keyboard.
+TEST_F(DeviceHubTest, KeysOfDifferentKeyboardsReachTheModelInTheOrderTheyCame) {
+    const auto one = system.plug(test::keyboardInfo("One"));
+    const auto two = system.plug(test::keyboardInfo("Two"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    two->press(KEY_LEFTSHIFT);
+    one->press(KEY_X);
+    one->release(KEY_X);
+    two->release(KEY_LEFTSHIFT);
+    readAll();
+    EXPECT_THAT(routed, ElementsAre("flagsChanged 56 0x20102", "keyDown 7 0x20102",
+                                    "keyUp 7 0x20102", "flagsChanged 56 0x100"));
 }
 
 // What a keyboard held goes up with it when it is unplugged, but not what another still holds.

@@ -51,7 +51,9 @@ public:
             event.value == 0 ? void(m_down.erase(event.code)) : void(m_down.insert(event.code));
         }
         const std::uint64_t grab = m_device->currentGrab();
-        return {Read::event, event, grab != 0 && wire.grab != grab};
+        const timeval time{static_cast<time_t>(wire.stamp / 1000000),
+                           static_cast<suseconds_t>(wire.stamp % 1000000)};
+        return {Read::event, event, grab != 0 && wire.grab != grab, false, time};
     }
 
     bool setGrabbed(bool grabbed) override {
@@ -169,8 +171,10 @@ void FakeDevice::sendAsTheGrabBegins(const std::vector<InputEvent>& events) {
 void FakeDevice::write(const std::vector<InputEvent>& events, std::uint64_t grab) {
     std::vector<InputEvent> report = events;
     report.push_back({EV_SYN, SYN_REPORT, 0});
+    static std::atomic<std::uint64_t> clock = 1;
+    const std::uint64_t stamp = clock++; // one report, one moment
     for (const InputEvent& event : report) {
-        const Wire wire{event, grab};
+        const Wire wire{event, grab, stamp};
         [[maybe_unused]] const auto written = ::write(m_pipe[1], &wire, sizeof wire);
     }
 }

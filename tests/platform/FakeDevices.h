@@ -63,6 +63,7 @@ public:
     struct Wire {
         InputEvent event;
         std::uint64_t grab = 0;
+        std::uint64_t stamp = 0; // one clock for every fake device, as the kernel's
     };
 
     // The reading end's side.

@@ -177,19 +177,29 @@ void DeviceHub::noticeGrabsLost() {
     }
 }
 
-void DeviceHub::read(std::uint64_t id) {
-    const bool stillThere = readQueued(id);
-    if (!stillThere) {
-        rescan(); // its node may hold a new device already, with no notice to come
+void DeviceHub::read(std::span<const std::uint64_t> readable) {
+    // Every device, not only those found readable: a report another took just after the poll
+    // may be older than what this one has.
+    m_allIds.clear();
+    for (const HubDevice& device : m_devices) {
+        m_allIds.push_back(device.id());
     }
+    const std::span<const std::uint64_t> ids =
+        readable.size() == m_allIds.size() ? readable : std::span<const std::uint64_t>(m_allIds);
+    readInOrder(ids);
     if (std::exchange(m_grabAgain, false)) {
         grabAgain();
     }
-    if (!stillThere || !m_wanted || m_interrupted) {
-        return;
+    bool someGone = false;
+    for (const std::uint64_t id : ids) {
+        const HubDevice* device = find(id);
+        someGone = someGone || device == nullptr;
+        if (device != nullptr && !device->isGrabbed() && m_wanted && !m_interrupted) {
+            tryGrab(id);
+        }
     }
-    if (const HubDevice* device = find(id); device != nullptr && !device->isGrabbed()) {
-        tryGrab(id);
+    if (someGone) {
+        rescan(); // its node may hold a new device already, with no notice to come
     }
 }
 
@@ -199,30 +209,103 @@ bool DeviceHub::readQueued(std::uint64_t id) {
         if (device == nullptr) {
             return false;
         }
-        const InputDevice::Next next = device->input().next();
-        if (next.status == InputDevice::Read::event && m_events.grabsLost && m_events.grabsLost()) {
-            giveBack(); // this event and those after it reached everyone
-            m_grabAgain = true;
-        }
-        if (next.status == InputDevice::Read::gone) {
-            drop(static_cast<std::size_t>(device - m_devices.data()));
+        switch (consume(*device, takeNext(*device))) {
+        case Step::gone:
             return false;
-        }
-        if (next.dropped) {
-            say("Device session: the kernel dropped events of " + device->input().info().name +
-                "; its keys are read again as they are held");
-        }
-        if (next.status == InputDevice::Read::nothingMore) {
+        case Step::nothingMore:
             return true;
+        case Step::more:
+            break;
         }
-        if (device->isGrabbed() && next.beforeGrab && next.event.type == EV_KEY &&
-            next.event.value != keyValue::up) {
-            // A key went down in the moment the grab began: everyone else has it down and would
-            // never see it come up. The grab waits for its release.
-            device->ungrab();
-        }
-        handle(*device, next.event, device->isGrabbed() && !next.beforeGrab);
     }
+}
+
+InputDevice::Next DeviceHub::takeNext(HubDevice& device) {
+    if (auto& ahead = device.lookahead()) {
+        const InputDevice::Next next = *ahead;
+        ahead.reset();
+        return next;
+    }
+    return device.input().next();
+}
+
+void DeviceHub::readInOrder(std::span<const std::uint64_t> ids) {
+    const auto isEarlier = [](const timeval& left, const timeval& right) {
+        return left.tv_sec != right.tv_sec ? left.tv_sec < right.tv_sec
+                                           : left.tv_usec < right.tv_usec;
+    };
+    for (;;) {
+        // The device whose next report the kernel took first (a gone one first of all). Those
+        // found empty are looked at twice: a report that came to one of them after the first
+        // look and before the oldest found was taken is there at the second.
+        HubDevice* first = nullptr;
+        for (int look = 0; look < 2; ++look) {
+            for (const std::uint64_t id : ids) {
+                HubDevice* device = find(id);
+                if (device == nullptr) {
+                    continue;
+                }
+                auto& ahead = device->lookahead();
+                if (ahead && ahead->status == InputDevice::Read::nothingMore && !ahead->dropped) {
+                    ahead.reset();
+                }
+                if (!ahead) {
+                    ahead = device->input().next();
+                }
+                if (ahead->status == InputDevice::Read::nothingMore || device == first) {
+                    continue;
+                }
+                if (first == nullptr || ahead->status == InputDevice::Read::gone ||
+                    isEarlier(ahead->time, first->lookahead()->time)) {
+                    first = device;
+                }
+            }
+        }
+        if (first == nullptr) {
+            break;
+        }
+        const std::uint64_t id = first->id();
+        // One report of it, whole.
+        for (HubDevice* device = first; device != nullptr; device = find(id)) {
+            const InputDevice::Next next = takeNext(*device);
+            const bool reportEnds = next.event.type == EV_SYN && next.event.code == SYN_REPORT;
+            if (consume(*device, next) != Step::more || reportEnds) {
+                break;
+            }
+        }
+    }
+    // What is left read ahead says only that nothing more came, and whether events were dropped.
+    for (const std::uint64_t id : ids) {
+        if (HubDevice* device = find(id); device != nullptr && device->lookahead()) {
+            consume(*device, takeNext(*device));
+        }
+    }
+}
+
+DeviceHub::Step DeviceHub::consume(HubDevice& device, const InputDevice::Next& next) {
+    if (next.status == InputDevice::Read::event && m_events.grabsLost && m_events.grabsLost()) {
+        giveBack(); // this event and those after it reached everyone
+        m_grabAgain = true;
+    }
+    if (next.status == InputDevice::Read::gone) {
+        drop(static_cast<std::size_t>(&device - m_devices.data()));
+        return Step::gone;
+    }
+    if (next.dropped) {
+        say("Device session: the kernel dropped events of " + device.input().info().name +
+            "; its keys are read again as they are held");
+    }
+    if (next.status == InputDevice::Read::nothingMore) {
+        return Step::nothingMore;
+    }
+    if (device.isGrabbed() && next.beforeGrab && next.event.type == EV_KEY &&
+        next.event.value != keyValue::up) {
+        // A key went down in the moment the grab began: everyone else has it down and would
+        // never see it come up. The grab waits for its release.
+        device.ungrab();
+    }
+    handle(device, next.event, device.isGrabbed() && !next.beforeGrab);
+    return Step::more;
 }
 
 void DeviceHub::handle(HubDevice& device, const InputEvent& event, bool ours) {

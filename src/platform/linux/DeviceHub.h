@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,10 @@ public:
     };
     // Fills `into` with every device to read (its old contents go, its room is kept).
     void watches(std::vector<Watch>& into) const;
-    // Reads what the device has now; a device that went away is dropped.
-    void read(std::uint64_t device);
+    // Reads what the devices have now, in the order the kernel took the reports across them; a
+    // device that went away is dropped.
+    void read(std::span<const std::uint64_t> devices);
+    void read(std::uint64_t device) { read(std::span(&device, 1)); }
 
     // Grabs follow: each device is grabbed once none of its keys is down; without, every key the
     // virtual keyboard holds goes up, then every grab ends.
@@ -110,6 +113,11 @@ private:
     HubDevice* find(std::uint64_t id);
     // Reads what the device has queued; false when it went away (it is dropped).
     bool readQueued(std::uint64_t id);
+    // The reports of the devices, oldest first.
+    void readInOrder(std::span<const std::uint64_t> ids);
+    enum class Step { more, nothingMore, gone };
+    InputDevice::Next takeNext(HubDevice& device);
+    Step consume(HubDevice& device, const InputDevice::Next& next);
     // `ours`: sent while the device's grab held, so nobody else had it.
     void handle(HubDevice& device, const InputEvent& event, bool ours);
     void handleKey(HubDevice& device, int code, std::int32_t value, bool ours);
@@ -147,7 +155,8 @@ private:
     bool m_modelSpoke = false;  // the model made an event of it
     // How many devices hold each key: it is down for the model while any of them holds it.
     std::array<std::uint8_t, KEY_CNT> m_holders{};
-    bool m_grabAgain = false; // the grabs were lost while reading: taken again after
+    std::vector<std::uint64_t> m_allIds; // kept between reads: no allocation on a key's way
+    bool m_grabAgain = false;            // the grabs were lost while reading: taken again after
     std::bitset<LED_CNT> m_leds;
     std::bitset<LED_CNT> m_ledsKnown; // what the desktop has set since we began
 };

@@ -192,10 +192,15 @@ void DeviceReader::run() {
         if ((fds[3].revents & POLLIN) != 0) {
             m_hub.takeHidStateChanges();
         }
+        // All that came at once is read together, in the order the kernel took it.
+        m_readable.clear();
         for (std::size_t i = 0; i < watches.size(); ++i) {
             if (fds[i + firstDevice].revents != 0) {
-                m_hub.read(watches[i].device);
+                m_readable.push_back(watches[i].device);
             }
+        }
+        if (!m_readable.empty()) {
+            m_hub.read(m_readable);
         }
     }
 }

@@ -90,6 +90,7 @@ private:
     std::atomic<bool> m_stalled = false;
     std::vector<pollfd> m_pollFds;           // the reader thread's own
     std::vector<DeviceHub::Watch> m_watches; // the reader thread's own
+    std::vector<std::uint64_t> m_readable;   // the reader thread's own
     std::unique_ptr<GrabWatchdog> m_watchdog;
     std::unique_ptr<JobControlStops> m_stops;
     std::thread m_thread;

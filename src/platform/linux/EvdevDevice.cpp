@@ -113,7 +113,8 @@ InputDevice::Next EvdevDevice::next() {
         return {Read::event,
                 {event.type, event.code, event.value},
                 m_grabbed && wentToAll(event),
-                dropped};
+                dropped,
+                event.time};
     }
 }
 

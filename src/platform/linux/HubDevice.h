@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmora::devices {
@@ -22,6 +23,8 @@ public:
     InputDevice& input() { return *m_input; }
     const InputDevice& input() const { return *m_input; }
     bool isGrabbed() const { return m_grabbed; }
+    // The next event, read ahead to see when it came (none: not read ahead).
+    std::optional<InputDevice::Next>& lookahead() { return m_lookahead; }
     // The keys it holds, as its events told.
     bool isKeyDown(int code) const { return m_keysDown.test(static_cast<std::size_t>(code)); }
     void setKeyDown(int code, bool down) { m_keysDown.set(static_cast<std::size_t>(code), down); }
@@ -52,6 +55,7 @@ private:
     std::vector<InputEvent> m_report;
     std::bitset<KEY_CNT> m_buttonsHeld;
     std::bitset<KEY_CNT> m_keysDown;
+    std::optional<InputDevice::Next> m_lookahead;
 };
 
 } // namespace velmora::devices

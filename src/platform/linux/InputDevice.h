@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <sys/time.h>
 #include <vector>
 
 namespace velmora::devices {
@@ -19,6 +20,8 @@ public:
         bool beforeGrab = false;
         // The first event after the kernel dropped some (the reader fell behind).
         bool dropped = false;
+        // When the kernel took it, on the monotonic clock: what orders the events of devices.
+        timeval time{};
     };
 
     virtual ~InputDevice() = default;

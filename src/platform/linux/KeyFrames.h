@@ -17,8 +17,9 @@ namespace velmora::devices {
 // press brings Shift, Control, Option (Alt) and Command (Super) to the event's flags, and they stay
 // so while the key is held (the desktop's own repeat of it repeats exactly that); its release
 // brings them back to what is held: with Left Control held, a B without flags goes out as Control
-// up, B, and B's release as B up, Control down. Alpha shift and Fn are left to the desktop, which keeps its own
-// Caps Lock state. A key-down of a held key is a repeat; a key-up of a key not held sends nothing.
+// up, B, and B's release as B up, Control down. Alpha shift and Fn are left to the desktop, which
+// keeps its own Caps Lock state. A key-down of a held key is a repeat; a key-up of a key not held
+// sends nothing.
 class KeyFrames {
 public:
     std::vector<InputEvent> frameFor(const platform::KeyEventRecord& event);
