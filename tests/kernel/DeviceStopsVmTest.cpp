@@ -133,6 +133,46 @@ TEST_F(DeviceStopsVmTest, AKeyboardThatTookTheNodeOfOneGoneMeanwhileIsGrabbed) {
     stopVelmora();
 }
 
+// More than the kernel's queue of Velmora's reader holds comes while it cannot read (a moment's
+// stop): the kernel drops events, and Velmora reads the keys' state again, so that what went up
+// meanwhile comes up at its keyboard too.
+TEST_F(DeviceStopsVmTest, AfterTheKernelDroppedEventsNothingStaysDown) {
+    auto laptop = keyboard("");
+    ASSERT_TRUE(laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({"a -> b"});
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    ASSERT_TRUE(laptop->press(KEY_A));
+    ASSERT_TRUE(laptop->press(KEY_LEFTSHIFT));
+    ASSERT_EQ(keysOnly(output->read(4, patiently())),
+              (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_LEFTSHIFT, 1}}));
+
+    ASSERT_TRUE(velmora->signal(SIGSTOP));
+    ASSERT_TRUE(waitUntilStopped(velmora->pid()));
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(laptop->stroke(KEY_X));
+    }
+    ASSERT_TRUE(laptop->release(KEY_A));
+    ASSERT_TRUE(laptop->release(KEY_LEFTSHIFT));
+    ASSERT_TRUE(velmora->signal(SIGCONT));
+
+    // Markers until one comes out of Velmora's keyboard, with all Velmora made of the flood.
+    bool through = false;
+    for (const Deadline deadline = patiently(); !through && !deadline.passed();) {
+        if (reachesOthers(*laptop, *bystander)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else {
+            through = !readUntilMarker(*output).empty();
+        }
+    }
+    ASSERT_TRUE(through);
+    for (unsigned code = 1; code < KEY_CNT; ++code) {
+        EXPECT_FALSE(output->isKeyDown(code)) << "key " << code << " stays down";
+    }
+    stopVelmora();
+}
+
 enum class Stop { signal, debugger };
 
 class UncaughtStopTest : public SessionFixture, public ::testing::WithParamInterface<Stop> {};
