@@ -2,42 +2,33 @@
 
 #include "platform/linux/EvdevDevice.h"
 #include "platform/linux/UinputDevice.h"
-
-#include <cstring>
-#include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "platform/posix/PrivateFolder.h"
 
 namespace velmora::devices {
 
-EvdevSystem::~EvdevSystem() {
-    if (m_claim >= 0) {
-        ::close(m_claim);
-    }
-}
-
 bool EvdevSystem::claimSession() {
-    if (m_claim >= 0) {
+    if (m_claim && m_claim->isHeld()) {
         return true;
     }
-    // A name in the abstract namespace: no file to leave behind, and the kernel frees it with
-    // the process, a killed one too. Per user, so that nobody else can take it from them.
-    const std::string name = "velmora-device-session-" + std::to_string(::getuid());
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return true; // no way to tell: better a session than none
+    // A lock in a folder private to the user: nobody else can take it from them, and the kernel
+    // lets go of it with the process, a killed one too.
+    for (const std::filesystem::path& folder : platform::privateFolderCandidates(claimName)) {
+        if (!platform::makePrivateFolder(folder).empty()) {
+            continue;
+        }
+        auto lock = std::make_unique<platform::FileLock>(folder / "device-session.lock");
+        std::string error;
+        switch (lock->tryTake(error)) {
+        case platform::FileLock::Result::taken:
+            m_claim = std::move(lock);
+            return true;
+        case platform::FileLock::Result::heldElsewhere:
+            return false;
+        case platform::FileLock::Result::failed:
+            break;
+        }
     }
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        ::close(fd);
-        return false;
-    }
-    m_claim = fd;
-    return true;
+    return true; // no way to tell: better a session than none
 }
 
 std::unique_ptr<InputDevice> EvdevSystem::open(const std::string& node) {

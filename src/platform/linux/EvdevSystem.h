@@ -2,6 +2,7 @@
 
 #include "platform/linux/DeviceSystem.h"
 #include "platform/linux/NodeWatcher.h"
+#include "platform/posix/FileLock.h"
 
 #include <filesystem>
 
@@ -12,7 +13,6 @@ class EvdevSystem : public DeviceSystem {
 public:
     explicit EvdevSystem(std::filesystem::path inputFolder = "/dev/input")
         : m_watcher(std::move(inputFolder)) {}
-    ~EvdevSystem() override;
     EvdevSystem(const EvdevSystem&) = delete;
     EvdevSystem& operator=(const EvdevSystem&) = delete;
 
@@ -30,7 +30,8 @@ public:
 
 private:
     NodeWatcher m_watcher;
-    int m_claim = -1; // a bound socket of the abstract namespace, gone with the process
+    static constexpr const char* claimName = "com.user.Velmora.devices";
+    std::unique_ptr<platform::FileLock> m_claim;
 };
 
 } // namespace velmora::devices
