@@ -16,6 +16,12 @@ std::optional<ModifierTransition> decodeModifierEvent(const KeyEventRecord& even
     if (!mask) {
         return std::nullopt;
     }
+    // The shared bit stays set while the other key of the pair is held, so a release would read
+    // as a press: the side's own bit decides wherever the event carries side bits.
+    const auto side = model::sideFlag(*key);
+    if (side && (event.flags & model::flag::allSides) != 0) {
+        return ModifierTransition{*key, (event.flags & *side) != 0};
+    }
     return ModifierTransition{*key, (event.flags & *mask) != 0};
 }
 

@@ -13,8 +13,9 @@ struct ModifierTransition {
     bool isDown;
 };
 
-// The key of a flags-changed event and whether it went down, read from its modifier bit;
-// none when the event does not come from a modifier key of the vocabulary.
+// The key of a flags-changed event and whether it went down, read from the side's own bit where
+// the event carries side bits, else from the modifier's shared bit; none when the event does not
+// come from a modifier key of the vocabulary.
 std::optional<ModifierTransition> decodeModifierEvent(const platform::KeyEventRecord& event);
 
 // Decides, for one event of the interception tap, whether it passes or is swallowed and

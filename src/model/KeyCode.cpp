@@ -72,6 +72,29 @@ std::optional<std::uint64_t> modifierFlag(KeyCode key) {
     return mask == 0 ? std::nullopt : std::optional(mask);
 }
 
+std::optional<std::uint64_t> sideFlag(KeyCode key) {
+    switch (key) {
+    case KeyCode::leftShift:
+        return flag::leftShiftSide;
+    case KeyCode::rightShift:
+        return flag::rightShiftSide;
+    case KeyCode::leftControl:
+        return flag::leftControlSide;
+    case KeyCode::rightControl:
+        return flag::rightControlSide;
+    case KeyCode::leftOption:
+        return flag::leftOptionSide;
+    case KeyCode::rightOption:
+        return flag::rightOptionSide;
+    case KeyCode::leftCommand:
+        return flag::leftCommandSide;
+    case KeyCode::rightCommand:
+        return flag::rightCommandSide;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::string_view caseName(KeyCode key) {
     return info(key).caseName;
 }

@@ -17,6 +17,20 @@ inline constexpr std::uint64_t control = 0x40000;
 inline constexpr std::uint64_t option = 0x80000;
 inline constexpr std::uint64_t command = 0x100000;
 inline constexpr std::uint64_t function = 0x800000;
+
+// The device-dependent bits beside them, one per side of each modifier, as the platform's
+// keyboard events carry them: they tell which of a pair is held.
+inline constexpr std::uint64_t leftControlSide = 0x1;
+inline constexpr std::uint64_t leftShiftSide = 0x2;
+inline constexpr std::uint64_t rightShiftSide = 0x4;
+inline constexpr std::uint64_t leftCommandSide = 0x8;
+inline constexpr std::uint64_t rightCommandSide = 0x10;
+inline constexpr std::uint64_t leftOptionSide = 0x20;
+inline constexpr std::uint64_t rightOptionSide = 0x40;
+inline constexpr std::uint64_t rightControlSide = 0x2000;
+inline constexpr std::uint64_t allSides = leftControlSide | leftShiftSide | rightShiftSide |
+                                          leftCommandSide | rightCommandSide | leftOptionSide |
+                                          rightOptionSide | rightControlSide;
 } // namespace flag
 
 // The regular keys Velmora can match and produce. The raw value is the macOS virtual key code;
@@ -47,6 +61,8 @@ std::string_view displayName(KeyCode key);
 // The keycap glyph; the display name where the key has no glyph of its own.
 std::string_view symbol(KeyCode key);
 std::optional<std::uint64_t> modifierFlag(KeyCode key);
+// The side's own bit of a Shift, Control, Option or Command key; none for any other key.
+std::optional<std::uint64_t> sideFlag(KeyCode key);
 // The enumerator's name as written in scripts and diagnostics ("capsLock", "delete").
 std::string_view caseName(KeyCode key);
 std::optional<KeyCode> keyCodeFromCaseName(std::string_view name);

@@ -74,7 +74,7 @@ TEST_F(DebuggerSim, ModifiersMediaKeysAndUnmappedKeys) {
               (Lines{
                   "Event tap started successfully",
                   "debug: ↓ flags | 56 | → Left Shift | - | ⇧",
-                  "app: flagsChanged leftShift 0x20100",
+                  "app: flagsChanged leftShift 0x20102",
                   "debug: ↓ keyDown | 0 | → A | ⚡ Tap → Block | ⇧",
                   "debug: ↑ keyUp | 0 | → A | ⚡ Tap → Block | ⇧",
                   "debug: ↑ flags | 56 | → Left Shift | - | -",

@@ -58,6 +58,60 @@ TEST_F(EventTranslationTest, CapsLockPassesWhileTheHidLayerCarriesItsMapping) {
     EXPECT_EQ(harness.appLines(), Lines{"flagsChanged capsLock 0x10100"});
 }
 
+// The shared bit of a pair stays set while the other key is held: the side's own bit tells the
+// release, so the target comes up.
+TEST_F(EventTranslationTest, AMappedModifierReleasedWhileItsTwinIsHeldReleasesItsTarget) {
+    struct Case {
+        const char* mapping;
+        model::KeyCode source;
+        model::KeyCode twin;
+        Lines targetLines;
+    };
+    using model::KeyCode;
+    const Case cases[] = {
+        {"rightCommand -> f13",
+         KeyCode::rightCommand,
+         KeyCode::leftCommand,
+         {"keyDown f13 0x0", "keyUp f13 0x0"}},
+        {"rightShift -> leftOption",
+         KeyCode::rightShift,
+         KeyCode::leftShift,
+         {"keyDown leftOption 0x0", "keyUp leftOption 0x0"}},
+        {"leftControl -> escape",
+         KeyCode::leftControl,
+         KeyCode::rightControl,
+         {"keyDown escape 0x0", "keyUp escape 0x0"}},
+        {"rightOption -> shift+cmd+k",
+         KeyCode::rightOption,
+         KeyCode::leftOption,
+         {"keyDown k 0x120000", "keyUp k 0x120000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapping);
+        harness.tapManager->stop();
+        startWith({c.mapping});
+        keyboard.press(model::rawValue(c.twin));
+        harness.session.clearDelivered();
+        keyboard.press(model::rawValue(c.source));
+        keyboard.release(model::rawValue(c.source));
+        EXPECT_EQ(harness.appLines(), c.targetLines);
+        keyboard.release(model::rawValue(c.twin));
+    }
+}
+
+// Events without side bits (another program's) are read from the shared bit, as before.
+TEST_F(EventTranslationTest, WithoutSideBitsTheSharedBitDecides) {
+    startWith({"rightCommand -> f13"});
+    platform::KeyEventRecord event;
+    event.type = platform::eventType::flagsChanged;
+    event.keyCode = model::rawValue(model::KeyCode::rightCommand);
+    for (const std::uint64_t flags : {model::flag::command, std::uint64_t{0}}) {
+        event.flags = flags;
+        harness.session.hardwareEvent(event);
+    }
+    EXPECT_EQ(harness.appLines(), (Lines{"keyDown f13 0x0", "keyUp f13 0x0"}));
+}
+
 TEST_F(EventTranslationTest, KeyUpIsTranslatedByTheMappingsOfThatMoment) {
     startWith({"a -> b"});
     keyboard.press(0);

@@ -61,7 +61,7 @@ TEST_F(SyntheticOutputTest, CombinationFlagsReplaceWhatThePlatformCreatedEventsC
     const std::pair<const char*, std::uint64_t> cases[] = {
         {"a -> cmd+k", 0x100000},
         {"a -> shift+ctrl+k", 0x60000},
-        {"a -> k", 0xC0000}, // the held option and control, as created
+        {"a -> k", 0xC0021}, // the held option and control, their sides too, as created
     };
     for (const auto& [notation, flags] : cases) {
         session.clearDelivered();

@@ -139,7 +139,10 @@ std::optional<std::string> asOnDevices(const std::string& line) {
     if (!last.starts_with("0x")) {
         return line; // a system key's "down" or "up"
     }
-    const std::uint64_t flags = std::stoull(last, nullptr, 16) & ~nonCoalescedFlag;
+    // Linux applications read modifiers from the keys held; which side is held they see by the
+    // key, not by a bit, and Velmora's own combinations hold the left ones.
+    const std::uint64_t flags =
+        std::stoull(last, nullptr, 16) & ~nonCoalescedFlag & ~model::flag::allSides;
     return prefix + " " + type + " " + name + " " + hex(flags);
 }
 

@@ -80,6 +80,7 @@ TEST(AppLinesTest, ExpectedLinesAsTheDeviceSessionShowsThem) {
         {"app: keyDown a 0x100", "app: keyDown a 0x0"},
         {"app: flagsChanged capsLock 0x10100", "app: flagsChanged capsLock 0x10000"},
         {"app: keyDown k 0x120000", "app: keyDown k 0x120000"},
+        {"app: flagsChanged leftCommand 0x100108", "app: flagsChanged leftCommand 0x100000"},
         {"app: keyDown #10 0x100", "app: keyDown #10 0x0"},
         {"app: systemDefined sys.mute down", "app: systemDefined sys.mute down"},
         {"app: systemDefined sys.#8 down", std::nullopt},

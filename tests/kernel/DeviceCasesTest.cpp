@@ -12,6 +12,7 @@
 #include "VelmoraKeyboard.h"
 #include "model/MappingJson.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -128,13 +129,24 @@ TEST_P(DeviceCasesTest, TheApplicationsGetWhatTheCaseExpects) {
     const int status = velmora->wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     // Before the engine's lines, the session it follows: in the VM there is no login manager.
-    std::vector<std::string> printed = velmora->lines();
+    const std::vector<std::string> printed = velmora->lines();
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.front(), "Login session: none to follow (this program is built without a "
                                "login manager); the keyboards stay with Velmora whoever is at the "
                                "seat");
-    printed.erase(printed.begin());
-    EXPECT_EQ(printed, expectedEngine);
+    // The device session's own lines name keyboards (the VM's own one too), never a key.
+    std::vector<std::string> engine;
+    for (auto line = printed.begin() + 1; line != printed.end(); ++line) {
+        if (!line->starts_with("Device session: ")) {
+            engine.push_back(*line);
+        } else {
+            EXPECT_TRUE(line->starts_with("Device session: grabbed ") ||
+                        line->starts_with("Device session: released "))
+                << *line;
+        }
+    }
+    EXPECT_EQ(engine, expectedEngine);
+    EXPECT_THAT(printed, ::testing::Contains("Device session: grabbed " + keyboard->name()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceCasesTest, ::testing::ValuesIn(allCases()),

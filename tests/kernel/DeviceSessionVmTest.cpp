@@ -7,6 +7,7 @@
 #include "FakeKeyboard.h"
 #include "MappingNotation.h"
 #include "RecordingConsole.h"
+#include "SessionFixture.h"
 #include "SpawnedProgram.h"
 #include "VelmoraKeyboard.h"
 #include "engine/Engine.h"
@@ -19,6 +20,7 @@
 #include "platform/sim/ManualDispatch.h"
 #include "platform/sim/MemoryPreferences.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,19 +39,10 @@
 namespace velmora::kerneltest {
 namespace {
 
-using Events = std::vector<InputEvent>;
-
 bool hasKey(const Events& events, unsigned code) {
     return std::any_of(events.begin(), events.end(), [code](const InputEvent& event) {
         return event.type == EV_KEY && event.code == code;
     });
-}
-
-Events keysOnly(const Events& events) {
-    Events keys;
-    std::copy_if(events.begin(), events.end(), std::back_inserter(keys),
-                 [](const InputEvent& event) { return event.type == EV_KEY; });
-    return keys;
 }
 
 // A keyboard and a mouse in one device, as some receivers are.
@@ -132,56 +125,7 @@ private:
     libevdev_uinput* m_uinput = nullptr;
 };
 
-class DeviceSessionVmTest : public ::testing::Test {
-protected:
-    std::unique_ptr<FakeKeyboard> keyboard(const std::string& suffix) {
-        std::string error;
-        auto made = FakeKeyboard::create({.name = name(suffix)}, error);
-        EXPECT_NE(made, nullptr) << error;
-        return made;
-    }
-    std::unique_ptr<EventNode> reader(const std::string& node) {
-        std::string error;
-        auto opened = EventNode::open(node, error);
-        EXPECT_NE(opened, nullptr) << error;
-        return opened;
-    }
-    // velmora-sim on the device session with the mappings given, once it intercepts.
-    void startVelmora(std::initializer_list<std::string_view> notations,
-                      std::map<std::string, std::string> environment = {}) {
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "mappings.json") << model::encodeMappings(test::mappings(notations));
-        std::string error;
-        environment["VELMORA_HID_STATE"] = (dir / "hid-state.json").string();
-        velmora = SpawnedProgram::start(
-            "/velmora/velmora-sim", {"--devices", "--mappings", (dir / "mappings.json").string()},
-            environment, error);
-        ASSERT_NE(velmora, nullptr) << error;
-        ASSERT_TRUE(velmora->waitForLine("Event tap started successfully", patiently()));
-        output = openVelmoraKeyboard(error);
-        ASSERT_NE(output, nullptr) << error;
-    }
-    void stopVelmora() {
-        ASSERT_TRUE(velmora->signal(SIGTERM));
-        const int status = velmora->wait();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
-    std::size_t linesSeen(const std::string& line) const {
-        const auto& lines = velmora->lines();
-        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-    }
-
-    static std::string name(const std::string& suffix) {
-        return std::string("Velmora ") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
-    }
-
-    const std::filesystem::path dir =
-        std::filesystem::path("/tmp") /
-        ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::unique_ptr<SpawnedProgram> velmora;
-    std::unique_ptr<EventNode> output;
-};
+using DeviceSessionVmTest = SessionFixture;
 
 TEST_F(DeviceSessionVmTest, AKeyHeldWhenInterceptionStartsIsLeftAloneUntilItsRelease) {
     auto held = keyboard(" held");
@@ -392,6 +336,105 @@ TEST_F(DeviceSessionVmTest, AnInactiveLoginSessionClosesEveryDeviceUntilItIsActi
     output = openVelmoraKeyboard(error);
     ASSERT_NE(output, nullptr) << error;
     ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+
+// Keys written back to back on two keyboards reach applications in the order they were typed,
+// not keyboard by keyboard.
+TEST_F(DeviceSessionVmTest, KeysOfTwoKeyboardsComeOutInTheOrderTheyCame) {
+    auto one = keyboard(" one");
+    auto two = keyboard(" two");
+    ASSERT_TRUE(one && two);
+    auto oneBystander = reader(one->node());
+    auto twoBystander = reader(two->node());
+    ASSERT_TRUE(oneBystander && twoBystander);
+    startVelmora({"a -> b"});
+    ASSERT_TRUE(waitForGrab(*one, *oneBystander, *output));
+    ASSERT_TRUE(waitForGrab(*two, *twoBystander, *output));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(two->press(KEY_LEFTSHIFT));
+        ASSERT_TRUE(one->stroke(KEY_X));
+        ASSERT_TRUE(two->release(KEY_LEFTSHIFT));
+        ASSERT_TRUE(one->stroke(marker));
+        EXPECT_EQ(keysOnly(readUntilMarker(*output)), (Events{{EV_KEY, KEY_LEFTSHIFT, 1},
+                                                              {EV_KEY, KEY_X, 1},
+                                                              {EV_KEY, KEY_X, 0},
+                                                              {EV_KEY, KEY_LEFTSHIFT, 0},
+                                                              {EV_KEY, marker, 1},
+                                                              {EV_KEY, marker, 0}}))
+            << "round " << i;
+    }
+    stopVelmora();
+}
+
+// A desktop repeats a held key on its own, with the modifiers held at that moment: the target's
+// modifiers stay held as long as its key.
+TEST_F(DeviceSessionVmTest, AHeldCombinationTargetRepeatsAsTheCombination) {
+    auto laptop = keyboard("");
+    ASSERT_TRUE(laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({"a -> shift+cmd+k"});
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    ASSERT_TRUE(laptop->press(KEY_A));
+    ASSERT_TRUE(laptop->write(keyReport(KEY_A, 2)));
+    ASSERT_TRUE(laptop->release(KEY_A));
+    ASSERT_TRUE(laptop->stroke(marker));
+    EXPECT_EQ(keysOnly(readUntilMarker(*output)), (Events{{EV_KEY, KEY_LEFTSHIFT, 1},
+                                                          {EV_KEY, KEY_LEFTMETA, 1},
+                                                          {EV_KEY, KEY_K, 1},
+                                                          {EV_KEY, KEY_K, 2},
+                                                          {EV_KEY, KEY_K, 0},
+                                                          {EV_KEY, KEY_LEFTSHIFT, 0},
+                                                          {EV_KEY, KEY_LEFTMETA, 0},
+                                                          {EV_KEY, marker, 1},
+                                                          {EV_KEY, marker, 0}}));
+    stopVelmora();
+}
+
+// A desktop layout may make Caps Lock a Control key: with no mapping for it, its real press and
+// release pass, and it is held in between.
+TEST_F(DeviceSessionVmTest, AnUnmappedCapsLockIsHeldAsLongAsTheKey) {
+    auto laptop = keyboard("");
+    ASSERT_TRUE(laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({"a -> b"});
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    ASSERT_TRUE(laptop->press(KEY_CAPSLOCK));
+    ASSERT_TRUE(laptop->stroke(KEY_C));
+    ASSERT_TRUE(laptop->release(KEY_CAPSLOCK));
+    ASSERT_TRUE(laptop->stroke(marker));
+    EXPECT_EQ(keysOnly(readUntilMarker(*output)), (Events{{EV_KEY, KEY_CAPSLOCK, 1},
+                                                          {EV_KEY, KEY_C, 1},
+                                                          {EV_KEY, KEY_C, 0},
+                                                          {EV_KEY, KEY_CAPSLOCK, 0},
+                                                          {EV_KEY, marker, 1},
+                                                          {EV_KEY, marker, 0}}));
+    // The console's lock as it was, for the tests after this one.
+    ASSERT_TRUE(laptop->stroke(KEY_CAPSLOCK));
+    ASSERT_TRUE(laptop->stroke(marker));
+    readUntilMarker(*output);
+    stopVelmora();
+}
+
+TEST_F(DeviceSessionVmTest, ASecondDeviceSessionRefusesToStartWithAClearLine) {
+    auto laptop = keyboard("");
+    ASSERT_TRUE(laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({"a -> b"});
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+
+    std::string error;
+    auto second = SpawnedProgram::start(
+        "/velmora/velmora-sim", {"--devices", "--mappings", (dir / "mappings.json").string()},
+        {{"VELMORA_HID_STATE", (dir / "hid-state.json").string()}}, error);
+    ASSERT_NE(second, nullptr) << error;
+    const int status = second->wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_THAT(second->lines(),
+                ::testing::ElementsAre("velmora-sim: another device session (velmora, or "
+                                       "velmora-sim --devices) holds the keyboards already; quit "
+                                       "it first"));
     ASSERT_TRUE(laptop->stroke(KEY_A));
     ASSERT_TRUE(laptop->stroke(marker));
     EXPECT_EQ(
@@ -460,6 +503,20 @@ TEST_F(DeviceSessionVmTest, AGamePadWithAVolumeKeyIsNeitherGrabbedNorKeptOpen) {
               (Events{{EV_ABS, ABS_RX, 1200}, {EV_KEY, KEY_VOLUMEUP, 1}, {EV_SYN, SYN_REPORT, 0}}))
         << "the pad is grabbed";
     pad.write({{EV_KEY, KEY_VOLUMEUP, 0}, {EV_SYN, SYN_REPORT, 0}});
+
+// No keyboard at start is no missing permission: it runs, and grabs the first that comes.
+TEST_F(DeviceSessionVmTest, WithoutAKeyboardAtStartItRunsAndTakesTheFirstThatComes) {
+    startVelmora({"a -> b"});
+    auto later = keyboard(" later");
+    ASSERT_TRUE(later);
+    auto bystander = reader(later->node());
+    ASSERT_TRUE(bystander);
+    ASSERT_TRUE(waitForGrab(*later, *bystander, *output));
+    ASSERT_TRUE(later->stroke(KEY_A));
+    ASSERT_TRUE(later->stroke(marker));
+    EXPECT_EQ(
+        keysOnly(readUntilMarker(*output)),
+        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
     stopVelmora();
 }
 

@@ -24,7 +24,7 @@ using platform::KeyEventRecord;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// "keyDown 0 0x100", "flagsChanged 56 0x20100", "systemDefined 0 down": what the taps got.
+// "keyDown 0 0x100", "flagsChanged 56 0x20102", "systemDefined 0 down": what the taps got.
 std::string describeRouted(const KeyEventRecord& event) {
     char flags[24];
     std::snprintf(flags, sizeof flags, "0x%llx", static_cast<unsigned long long>(event.flags));
@@ -51,21 +51,24 @@ protected:
         , out(*system.keyboard())
         , hub(system, keyboard, m_stateFile,
               {.route =
-                   [this](const KeyEventRecord& event) {
+                   [this](const KeyEventRecord& event, devices::KeySource source) {
                        routed.push_back(describeRouted(event));
-                       keyboard.deliver(event); // as the taps would pass it
+                       keyboard.deliver({&event, 1}, source); // as the taps would pass it
                    },
                .routeRaw = [this](int code, std::int32_t value) { keyboard.passKey(code, value); },
                .keyboardAdded = [this] { ++added; },
-               .interrupted = [this] { ++interruptions; }}) {}
+               .interrupted = [this] { ++interruptions; },
+               .said = [this](std::string line) { said.push_back(std::move(line)); }}) {}
 
     // What the reader thread does when descriptors become readable.
     void readAll() {
         std::vector<DeviceHub::Watch> watches;
         hub.watches(watches);
+        std::vector<std::uint64_t> devices;
         for (const DeviceHub::Watch& watch : watches) {
-            hub.read(watch.device);
+            devices.push_back(watch.device);
         }
+        hub.read(devices);
     }
     void noticeChanges() {
         system.takeChanges();
@@ -78,6 +81,7 @@ protected:
     VirtualKeyboard keyboard;
     test::FakeOutput& out;
     std::vector<std::string> routed;
+    std::vector<std::string> said;
     int added = 0;
     int interruptions = 0;
     DeviceHub hub;
@@ -209,9 +213,64 @@ TEST_F(DeviceHubTest, KeysOfGrabbedDevicesReachTheModel) {
     consumer->release(KEY_VOLUMEUP);
     readAll();
     EXPECT_THAT(routed,
-                ElementsAre("keyDown 0 0x100", "flagsChanged 56 0x20100", "keyDown 0 0x20100",
+                ElementsAre("keyDown 0 0x100", "flagsChanged 56 0x20102", "keyDown 0 0x20102",
                             "flagsChanged 56 0x100", "keyUp 0 0x100", "keyDown 10 0x100",
                             "systemDefined 0 down", "systemDefined 0 up"));
+}
+
+// A key is down for the model, and so at Velmora's keyboard, while any keyboard holds it; a
+// repeat of a key that is up is no press.
+TEST_F(DeviceHubTest, KeysAreHeldPerKeyboardAndAStrayRepeatIsDropped) {
+    const auto one = system.plug(test::keyboardInfo("One"));
+    const auto two = system.plug(test::keyboardInfo("Two"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    // Read one at a time: the order across keyboards is not what this is about.
+    const std::pair<std::shared_ptr<test::FakeDevice>, InputEvent> typed[] = {
+        {one, {EV_KEY, KEY_A, 2}},         {two, {EV_KEY, KEY_LEFTSHIFT, 1}},
+        {one, {EV_KEY, KEY_LEFTSHIFT, 1}}, {two, {EV_KEY, KEY_LEFTSHIFT, 0}},
+        {one, {EV_KEY, KEY_X, 1}},         {one, {EV_KEY, KEY_X, 0}},
+        {two, {EV_KEY, KEY_X, 2}},         {one, {EV_KEY, KEY_LEFTSHIFT, 0}},
+    };
+    for (const auto& [device, event] : typed) {
+        device->send({event});
+        readAll();
+    }
+    EXPECT_THAT(routed, ElementsAre("flagsChanged 56 0x20102", "keyDown 7 0x20102",
+                                    "keyUp 7 0x20102", "flagsChanged 56 0x100"));
+    EXPECT_THAT(out.frameTexts(),
+                ElementsAre("KEY_LEFTSHIFT 1", "KEY_X 1", "KEY_X 0", "KEY_LEFTSHIFT 0"));
+}
+
+// Two keyboards typed on back to back reach the model in the order the keys came, not keyboard
+// by keyboard.
+TEST_F(DeviceHubTest, KeysOfDifferentKeyboardsReachTheModelInTheOrderTheyCame) {
+    const auto one = system.plug(test::keyboardInfo("One"));
+    const auto two = system.plug(test::keyboardInfo("Two"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    two->press(KEY_LEFTSHIFT);
+    one->press(KEY_X);
+    one->release(KEY_X);
+    two->release(KEY_LEFTSHIFT);
+    readAll();
+    EXPECT_THAT(routed, ElementsAre("flagsChanged 56 0x20102", "keyDown 7 0x20102",
+                                    "keyUp 7 0x20102", "flagsChanged 56 0x100"));
+}
+
+// What a keyboard held goes up with it when it is unplugged, but not what another still holds.
+TEST_F(DeviceHubTest, AnUnpluggedKeyboardLetsGoOnlyOfWhatNoOtherHolds) {
+    const auto one = system.plug(test::keyboardInfo("One"));
+    const auto two = system.plug(test::keyboardInfo("Two"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    one->press(KEY_LEFTSHIFT);
+    two->press(KEY_LEFTSHIFT);
+    two->press(KEY_B);
+    readAll();
+    system.unplug(two);
+    noticeChanges();
+    EXPECT_THAT(out.frameTexts(), ElementsAre("KEY_LEFTSHIFT 1", "KEY_B 1", "KEY_B 0"));
 }
 
 TEST_F(DeviceHubTest, KeysOutsideEveryModelPassAsTheyCame) {
@@ -267,6 +326,35 @@ TEST_F(DeviceHubTest, ADeviceWhosePointerCannotGoOnIsNotGrabbed) {
     readAll();
     EXPECT_EQ(system.passThroughRequests(), 1) << "uinput is not asked again at every key";
     EXPECT_THAT(routed, IsEmpty());
+}
+
+// What the hub does to devices is said, by the device's name, each failure once.
+TEST_F(DeviceHubTest, GrabsReleasesAndFailuresAreSaidOnceByName) {
+    system.setPassThroughWorks(false);
+    system.plug(test::touchpadKeyboardInfo("Combo"));
+    system.plug(test::keyboardInfo("Plain"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    readAll();
+    hub.setGrabWanted(false);
+    EXPECT_THAT(said,
+                ElementsAre("Device session: could not make the pass-through of Combo; left "
+                            "ungrabbed, its keys reach applications unmapped",
+                            "Device session: grabbed Plain", "Device session: released Plain"));
+}
+
+// A node's name is used again for the next device: the newcomer is taken all the same.
+TEST_F(DeviceHubTest, AKeyboardOnTheNodeOfOneThatWentIsTaken) {
+    const auto first = system.plug(test::keyboardInfo("First"));
+    hub.rescan();
+    hub.setGrabWanted(true);
+    const auto second = system.replace(first, test::keyboardInfo("Second"));
+    noticeChanges();
+    readAll();
+    EXPECT_TRUE(second->isGrabbed());
+    second->press(KEY_A);
+    readAll();
+    EXPECT_THAT(routed, ElementsAre("keyDown 0 0x100"));
 }
 
 TEST_F(DeviceHubTest, HotPlugInAndOut) {
@@ -333,7 +421,7 @@ TEST_F(DeviceHubTest, TheChordLetsGoOfEverythingAndGrabsNothingUntilAcknowledged
     readAll();
     EXPECT_EQ(interruptions, 1);
     EXPECT_FALSE(laptop->isGrabbed());
-    EXPECT_THAT(routed, ElementsAre("flagsChanged 56 0x20100", "flagsChanged 60 0x20100"))
+    EXPECT_THAT(routed, ElementsAre("flagsChanged 56 0x20102", "flagsChanged 60 0x20106"))
         << "the Escape that completes the chord goes nowhere";
     EXPECT_EQ(out.frameTexts().back(), "KEY_LEFTSHIFT 0 KEY_RIGHTSHIFT 0");
 

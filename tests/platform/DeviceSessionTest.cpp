@@ -36,7 +36,7 @@ protected:
             preferences, dispatch, runner, console, *session, test::hidutilStandIn(), clock});
         dispatch.drainAll();
         ASSERT_TRUE(engine->tapManager().start());
-        ASSERT_TRUE(runMainUntil([&] { return laptop->isGrabbed(); }));
+        ASSERT_TRUE(runMainUntil([&] { return laptop == nullptr || laptop->isGrabbed(); }));
     }
 
     // Runs the main queue, as the program's event loop would, until `done` holds.
@@ -97,13 +97,11 @@ TEST_F(DeviceSessionTest, MappedKeysReachApplicationsWithExactlyTheirModifiers) 
     laptop->release(KEY_LEFTCTRL);
     ASSERT_TRUE(runMainUntil(framesReach(6)));
     EXPECT_THAT(frames(),
+                // The modifiers stay as the target asks while its key is held.
                 ElementsAre("KEY_LEFTCTRL 1",
-                            "KEY_LEFTSHIFT 1 KEY_LEFTCTRL 0 KEY_LEFTMETA 1 KEY_K 1 KEY_LEFTMETA 0 "
-                            "KEY_LEFTCTRL 1 KEY_LEFTSHIFT 0",
-                            "KEY_LEFTSHIFT 1 KEY_LEFTCTRL 0 KEY_LEFTMETA 1 KEY_K 0 KEY_LEFTMETA 0 "
-                            "KEY_LEFTCTRL 1 KEY_LEFTSHIFT 0",
-                            "KEY_LEFTCTRL 0 KEY_C 1 KEY_LEFTCTRL 1",
-                            "KEY_LEFTCTRL 0 KEY_C 0 KEY_LEFTCTRL 1", "KEY_LEFTCTRL 0"));
+                            "KEY_LEFTSHIFT 1 KEY_LEFTCTRL 0 KEY_LEFTMETA 1 KEY_K 1",
+                            "KEY_K 0 KEY_LEFTSHIFT 0 KEY_LEFTCTRL 1 KEY_LEFTMETA 0",
+                            "KEY_LEFTCTRL 0 KEY_C 1", "KEY_C 0 KEY_LEFTCTRL 1", "KEY_LEFTCTRL 0"));
 }
 
 TEST_F(DeviceSessionTest, StoppingGivesTheKeyboardsBackWithNoKeyLeftDown) {
@@ -152,6 +150,26 @@ TEST_F(DeviceSessionTest, AStalledMainThreadLetsKeysPassUntouchedAndTheTapComesB
     ASSERT_TRUE(runMainUntil(framesReach(3)));
     EXPECT_EQ(frames().back(), "KEY_B 1");
     EXPECT_TRUE(engine->tapManager().isRunning());
+}
+
+// Whatever way each half of a stroke takes (answered by the taps, or passed untouched while the
+// main thread stalls), what its press put down comes up with its release.
+TEST_F(DeviceSessionTest, EveryHalfOfAStrokeAcrossAStallLetsGoOfWhatItsPressPutDown) {
+    start(test::mappings({"a -> b", "c -> shift+k"}), 1s);
+    laptop->press(KEY_A);
+    laptop->press(KEY_C);
+    ASSERT_TRUE(runMainUntil(framesReach(2)));
+    laptop->release(KEY_A); // the main thread does not run: both pass untouched
+    laptop->release(KEY_C);
+    ASSERT_TRUE(waitUntil(framesReach(4)));
+    laptop->press(KEY_A); // untouched too, until the main thread has taken the notice
+    ASSERT_TRUE(waitUntil(framesReach(5)));
+    ASSERT_TRUE(
+        runMainUntil([&] { return console.contains("Event tap was disabled, re-enabling..."); }));
+    laptop->release(KEY_A); // answered: B up, which is not down
+    ASSERT_TRUE(runMainUntil(framesReach(6)));
+    EXPECT_THAT(frames(), ElementsAre("KEY_B 1", "KEY_LEFTSHIFT 1 KEY_K 1", "KEY_B 0",
+                                      "KEY_K 0 KEY_LEFTSHIFT 0", "KEY_A 1", "KEY_A 0"));
 }
 
 TEST_F(DeviceSessionTest, TheChordEndsInterceptionWhateverTheMappings) {
@@ -257,6 +275,20 @@ TEST_F(DeviceSessionTest, TheAlertSaysHowToGrantAccessWhatItCostsAndTheWayOut) {
         << "the alert names a script the repository does not have";
     EXPECT_NE(text.find("every program you run can read what you type"), std::string::npos);
     EXPECT_NE(text.find("holding both Shift keys and pressing Escape"), std::string::npos);
+}
+
+// No keyboard at start is no missing permission: the session runs and takes keyboards as they
+// come.
+TEST_F(DeviceSessionTest, WithoutAnyKeyboardAtStartTheSessionRunsAndTakesTheFirstThatComes) {
+    system.unplug(laptop);
+    laptop = nullptr;
+    start(test::mappings({"a -> b"}));
+    EXPECT_TRUE(session->isTrusted());
+    laptop = system.plug(test::keyboardInfo("Late"));
+    ASSERT_TRUE(runMainUntil([&] { return laptop->isGrabbed(); }));
+    laptop->press(KEY_A);
+    ASSERT_TRUE(runMainUntil(framesReach(1)));
+    EXPECT_THAT(frames(), ElementsAre("KEY_B 1"));
 }
 
 TEST_F(DeviceSessionTest, TrustArrivesWithTheRule) {

@@ -56,7 +56,9 @@ public:
             event.value == 0 ? void(m_down.erase(event.code)) : void(m_down.insert(event.code));
         }
         const std::uint64_t grab = m_device->currentGrab();
-        return {Read::event, event, grab != 0 && wire.grab != grab};
+        const timeval time{static_cast<time_t>(wire.stamp / 1000000),
+                           static_cast<suseconds_t>(wire.stamp % 1000000)};
+        return {Read::event, event, grab != 0 && wire.grab != grab, false, time};
     }
 
     bool setGrabbed(bool grabbed) override {
@@ -65,6 +67,7 @@ public:
     }
 
     std::vector<int> keysDown() const override { return {m_down.begin(), m_down.end()}; }
+    bool isGone() const override { return m_device->isCut(); }
     void setLed(int code, bool on) override { m_device->setLed(code, on); }
 
 private:
@@ -189,8 +192,10 @@ void FakeDevice::sendAsTheGrabBegins(const std::vector<InputEvent>& events) {
 void FakeDevice::write(const std::vector<InputEvent>& events, std::uint64_t grab) {
     std::vector<InputEvent> report = events;
     report.push_back({EV_SYN, SYN_REPORT, 0});
+    static std::atomic<std::uint64_t> clock = 1;
+    const std::uint64_t stamp = clock++; // one report, one moment
     for (const InputEvent& event : report) {
-        const Wire wire{event, grab};
+        const Wire wire{event, grab, stamp};
         [[maybe_unused]] const auto written = ::write(m_pipe[1], &wire, sizeof wire);
     }
 }
@@ -302,6 +307,20 @@ void FakeDeviceSystem::unplug(const std::shared_ptr<FakeDevice>& device) {
     }
     device->cut();
     announceChange();
+}
+
+std::shared_ptr<FakeDevice> FakeDeviceSystem::replace(const std::shared_ptr<FakeDevice>& gone,
+                                                      DeviceInfo info) {
+    std::shared_ptr<FakeDevice> device;
+    {
+        const std::lock_guard lock(m_mutex);
+        info.node = gone->info().node;
+        device = std::make_shared<FakeDevice>(std::move(info), m_log);
+        m_nodes[device->info().node] = device;
+    }
+    gone->cut();
+    announceChange();
+    return device;
 }
 
 void FakeDeviceSystem::announceChange() const {

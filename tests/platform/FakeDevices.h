@@ -50,6 +50,7 @@ public:
     void repeat(int code) { send({{EV_KEY, static_cast<std::uint16_t>(code), 2}}); }
     // The wire is cut: reads end as a removed device's do.
     void cut();
+    bool isCut() const { return m_pipe[1] < 0; }
     // Sent in the moment the next grab begins: after the reader last looked, before the grab
     // holds, so that every reader gets it.
     void sendAsTheGrabBegins(const std::vector<InputEvent>& events);
@@ -66,6 +67,7 @@ public:
     struct Wire {
         InputEvent event;
         std::uint64_t grab = 0;
+        std::uint64_t stamp = 0; // one clock for every fake device, as the kernel's
     };
 
     // The reading end's side.
@@ -132,6 +134,8 @@ public:
     std::shared_ptr<FakeDevice> plug(DeviceInfo info);
     // The node goes and the device's wire is cut; the watcher is told.
     void unplug(const std::shared_ptr<FakeDevice>& device);
+    // The device goes and a new one takes its node at once, as a suspend may leave it.
+    std::shared_ptr<FakeDevice> replace(const std::shared_ptr<FakeDevice>& gone, DeviceInfo info);
     void setUinputWorks(bool works) { m_uinputWorks = works; }
     void setPassThroughWorks(bool works) { m_passThroughWorks = works; }
     void announceChange() const;

@@ -74,25 +74,24 @@ const FrameCase frameCases[] = {
     {"ControlHeldKeyWithoutFlags",
      {KEY_LEFTCTRL},
      key(eventType::keyDown, KeyCode::b),
-     {k(KEY_LEFTCTRL, 0), k(KEY_B, 1), k(KEY_LEFTCTRL, 1)}},
+     {k(KEY_LEFTCTRL, 0), k(KEY_B, 1)}},
+    // The modifiers stay as the flags ask while the key is held (see the tests below).
     {"CombinationFromNothingHeld",
      {},
      key(eventType::keyDown, KeyCode::k, flag::shift | flag::command),
-     {k(KEY_LEFTSHIFT, 1), k(KEY_LEFTMETA, 1), k(KEY_K, 1), k(KEY_LEFTMETA, 0),
-      k(KEY_LEFTSHIFT, 0)}},
+     {k(KEY_LEFTSHIFT, 1), k(KEY_LEFTMETA, 1), k(KEY_K, 1)}},
     {"CombinationWithControlHeld",
      {KEY_LEFTCTRL},
      key(eventType::keyDown, KeyCode::k, flag::shift | flag::command),
-     {k(KEY_LEFTSHIFT, 1), k(KEY_LEFTCTRL, 0), k(KEY_LEFTMETA, 1), k(KEY_K, 1), k(KEY_LEFTMETA, 0),
-      k(KEY_LEFTCTRL, 1), k(KEY_LEFTSHIFT, 0)}},
+     {k(KEY_LEFTSHIFT, 1), k(KEY_LEFTCTRL, 0), k(KEY_LEFTMETA, 1), k(KEY_K, 1)}},
     {"OptionIsAlt",
      {},
      key(eventType::keyDown, KeyCode::k, flag::option),
-     {k(KEY_LEFTALT, 1), k(KEY_K, 1), k(KEY_LEFTALT, 0)}},
+     {k(KEY_LEFTALT, 1), k(KEY_K, 1)}},
     {"ControlFromNothingHeld",
      {},
      key(eventType::keyDown, KeyCode::k, flag::control),
-     {k(KEY_LEFTCTRL, 1), k(KEY_K, 1), k(KEY_LEFTCTRL, 0)}},
+     {k(KEY_LEFTCTRL, 1), k(KEY_K, 1)}},
     {"RightShiftHeldGivesShift",
      {KEY_RIGHTSHIFT},
      key(eventType::keyDown, KeyCode::k, flag::shift),
@@ -100,16 +99,16 @@ const FrameCase frameCases[] = {
     {"BothShiftsHeldNoneWanted",
      {KEY_LEFTSHIFT, KEY_RIGHTSHIFT},
      key(eventType::keyDown, KeyCode::k),
-     {k(KEY_LEFTSHIFT, 0), k(KEY_RIGHTSHIFT, 0), k(KEY_K, 1), k(KEY_RIGHTSHIFT, 1),
-      k(KEY_LEFTSHIFT, 1)}},
+     {k(KEY_LEFTSHIFT, 0), k(KEY_RIGHTSHIFT, 0), k(KEY_K, 1)}},
     {"AlphaShiftAndFnAreTheDesktops",
      {},
      key(eventType::keyDown, KeyCode::a, flag::alphaShift | flag::function),
      {k(KEY_A, 1)}},
+    // A release needs no modifiers: those it was typed with are held until it.
     {"KeyUpOfAHeldKeyWithFlags",
      {KEY_K},
      key(eventType::keyUp, KeyCode::k, flag::option),
-     {k(KEY_LEFTALT, 1), k(KEY_K, 0), k(KEY_LEFTALT, 0)}},
+     {k(KEY_K, 0)}},
     {"KeyDownOfAHeldKeyRepeats", {KEY_B}, key(eventType::keyDown, KeyCode::b), {k(KEY_B, 2)}},
     {"KeyUpOfAKeyNotHeldSendsNothing", {KEY_LEFTCTRL}, key(eventType::keyUp, KeyCode::b), {}},
     {"ModifierPressed",
@@ -125,14 +124,15 @@ const FrameCase frameCases[] = {
      key(eventType::flagsChanged, KeyCode::leftShift, flag::shift | 0x100),
      {k(KEY_LEFTSHIFT, 0)}},
     {"ReleaseOfAModifierNotHeld", {}, key(eventType::flagsChanged, KeyCode::leftOption), {}},
+    // Held until the physical key comes up, which the virtual keyboard sees to.
     {"CapsLockIsOnePressPerEvent",
      {},
      key(eventType::flagsChanged, KeyCode::capsLock, flag::alphaShift),
-     {k(KEY_CAPSLOCK, 1), k(KEY_CAPSLOCK, 0)}},
+     {k(KEY_CAPSLOCK, 1)}},
     {"CapsLockUnlockingIsAPressToo",
      {},
      key(eventType::flagsChanged, KeyCode::capsLock),
-     {k(KEY_CAPSLOCK, 1), k(KEY_CAPSLOCK, 0)}},
+     {k(KEY_CAPSLOCK, 1)}},
     {"Fn", {}, key(eventType::flagsChanged, KeyCode::function, flag::function), {k(KEY_FN, 1)}},
     {"NoiseWithoutAModifierKey", {}, key(eventType::flagsChanged, KeyCode::a), {}},
     {"PostedModifierKeyIsHeldAsAKey",
@@ -166,13 +166,38 @@ TEST(KeyFramesTest, AutorepeatOfAHeldKeyRepeatsAndOfAKeyUpPresses) {
 
 TEST(KeyFramesTest, ControlHeldAgainAfterAKeyWithoutIt) {
     KeyFrames frames;
-    frames.frameFor(key(eventType::flagsChanged, KeyCode::leftControl, flag::control));
+    frames.frameFor(key(eventType::flagsChanged, KeyCode::leftControl, flag::control | 0x1));
     frames.frameFor(key(eventType::keyDown, KeyCode::b));
-    EXPECT_TRUE(frames.isHeld(KEY_LEFTCTRL));
+    EXPECT_FALSE(frames.isHeld(KEY_LEFTCTRL)) << "B repeats as a plain B";
     EXPECT_TRUE(frames.isHeld(KEY_B));
-    // The release of B carries no flags either: Control goes up around it again.
     EXPECT_EQ(frames.frameFor(key(eventType::keyUp, KeyCode::b)),
-              (std::vector{k(KEY_LEFTCTRL, 0), k(KEY_B, 0), k(KEY_LEFTCTRL, 1)}));
+              (std::vector{k(KEY_B, 0), k(KEY_LEFTCTRL, 1)}));
+}
+
+// A desktop repeats a held key on its own: a combination's key repeats as the combination.
+TEST(KeyFramesTest, AHeldCombinationKeepsItsModifiersUntilItsKeyComesUp) {
+    KeyFrames frames;
+    const auto down = key(eventType::keyDown, KeyCode::k, flag::shift | flag::command);
+    frames.frameFor(down);
+    EXPECT_EQ(frames.frameFor(down), (std::vector{k(KEY_K, 2)}));
+    EXPECT_EQ(frames.frameFor(key(eventType::keyUp, KeyCode::k, flag::shift | flag::command)),
+              (std::vector{k(KEY_K, 0), k(KEY_LEFTSHIFT, 0), k(KEY_LEFTMETA, 0)}));
+    EXPECT_TRUE(frames.releaseAll().empty());
+}
+
+// What the user does with the modifiers meanwhile is theirs: a Control let go of for the key and
+// released meanwhile stays up; a Shift held for the key and pressed meanwhile stays down.
+TEST(KeyFramesTest, ModifiersTheUserChangesWhileACombinationIsHeldStayAsTheUserLeftThem) {
+    KeyFrames frames;
+    frames.frameFor(key(eventType::flagsChanged, KeyCode::leftControl, flag::control | 0x1));
+    frames.frameFor(key(eventType::keyDown, KeyCode::k, flag::shift));
+    EXPECT_TRUE(frames.frameFor(key(eventType::flagsChanged, KeyCode::leftControl)).empty());
+    EXPECT_TRUE(frames.frameFor(key(eventType::flagsChanged, KeyCode::leftShift, flag::shift | 0x2))
+                    .empty());
+    EXPECT_EQ(frames.frameFor(key(eventType::keyUp, KeyCode::k, flag::shift)),
+              (std::vector{k(KEY_K, 0)}));
+    EXPECT_TRUE(frames.isHeld(KEY_LEFTSHIFT));
+    EXPECT_FALSE(frames.isHeld(KEY_LEFTCTRL));
 }
 
 TEST(KeyFramesTest, ReleaseAllLetsGoOfEverythingOnce) {
@@ -181,7 +206,7 @@ TEST(KeyFramesTest, ReleaseAllLetsGoOfEverythingOnce) {
     frames.frameFor(key(eventType::keyDown, KeyCode::leftShift)); // a posted modifier key
     frames.frameFor(media(volumeUp, true));
     frames.rawKey(KEY_PROG1, 1);
-    frames.frameFor(key(eventType::keyDown, KeyCode::f13));
+    frames.frameFor(key(eventType::keyDown, KeyCode::f13, flag::shift | flag::command));
     EXPECT_EQ(frames.releaseAll(),
               (std::vector{k(KEY_LEFTSHIFT, 0), k(KEY_VOLUMEUP, 0), k(KEY_RIGHTMETA, 0),
                            k(KEY_PROG1, 0), k(KEY_F13, 0)}));

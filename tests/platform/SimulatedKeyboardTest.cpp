@@ -23,19 +23,19 @@ protected:
     Keyboard& keyboard = session.keyboard();
 };
 
-TEST_F(SimulatedKeyboardTest, LeftAndRightModifiersShareOneFlag) {
+TEST_F(SimulatedKeyboardTest, LeftAndRightModifiersShareOneFlagAndHaveASideBitEach) {
     keyboard.press(56);   // left shift
     keyboard.press(60);   // right shift
-    keyboard.release(60); // the bit stays: left shift is still down
+    keyboard.release(60); // the shared bit stays: left shift is still down
     keyboard.release(56);
     const auto list = events();
     ASSERT_EQ(list.size(), 4u);
     for (const auto& event : list) {
         EXPECT_EQ(event.type, eventType::flagsChanged);
     }
-    EXPECT_EQ(list[0].flags, 0x20100u);
-    EXPECT_EQ(list[1].flags, 0x20100u);
-    EXPECT_EQ(list[2].flags, 0x20100u);
+    EXPECT_EQ(list[0].flags, 0x20102u);
+    EXPECT_EQ(list[1].flags, 0x20106u);
+    EXPECT_EQ(list[2].flags, 0x20102u); // the right side's bit tells its release
     EXPECT_EQ(list[2].keyCode, 60);
     EXPECT_EQ(list[3].flags, 0x100u);
 }

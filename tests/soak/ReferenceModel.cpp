@@ -36,6 +36,32 @@ std::uint64_t maskOf(int code) {
     return facts ? facts->modifierMask : 0;
 }
 
+// The side's own bit of each modifier key, by virtual key code, as the platform's events carry
+// them (NX_DEVICELCTLKEYMASK and its kin).
+std::uint64_t sideOf(int code) {
+    switch (code) {
+    case 59:
+        return 0x1; // left control
+    case 56:
+        return 0x2; // left shift
+    case 60:
+        return 0x4; // right shift
+    case 55:
+        return 0x8; // left command
+    case 54:
+        return 0x10; // right command
+    case 58:
+        return 0x20; // left option
+    case 61:
+        return 0x40; // right option
+    case 62:
+        return 0x2000; // right control
+    default:
+        return 0;
+    }
+}
+constexpr std::uint64_t allSides = 0x207F;
+
 std::uint64_t flagsOf(const model::Modifiers& m) {
     return (m.command ? 0x100000u : 0u) | (m.option ? 0x80000u : 0u) | (m.control ? 0x40000u : 0u) |
            (m.shift ? 0x20000u : 0u);
@@ -206,7 +232,7 @@ std::uint64_t ReferenceModel::heldFlags() const {
     std::uint64_t flags = m_capsLocked ? alphaShiftMask : 0;
     for (int code = 0; code < 256; ++code) {
         if (m_heldModifiers[static_cast<std::size_t>(code)]) {
-            flags |= maskOf(code);
+            flags |= maskOf(code) | sideOf(code);
         }
     }
     return flags;
@@ -347,7 +373,10 @@ ReferenceModel::translate(const KeyEventRecord& event) const {
             return std::nullopt;
         }
         const KeyMapping* mapping = firstEnabled(regular);
-        return mapping ? std::optional(output(*mapping, (event.flags & mask) != 0, isCapsLock))
+        // The side's bit tells a release while the other key of the pair is held.
+        const std::uint64_t decisive =
+            sideOf(code) != 0 && (event.flags & allSides) != 0 ? sideOf(code) : mask;
+        return mapping ? std::optional(output(*mapping, (event.flags & decisive) != 0, isCapsLock))
                        : std::nullopt;
     }
     return std::nullopt;

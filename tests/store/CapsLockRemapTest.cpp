@@ -50,7 +50,7 @@ TEST_F(CapsLockRemapTest, PlainKeyWithAUsageIsRemappedDirectly) {
         "MappingStore: Using direct HID mapping for Caps Lock → Left Control"));
     pressCapsLock(); // the tap never sees Caps Lock: the keyboard itself sends Left Control
     EXPECT_EQ(harness.appLines(),
-              (Lines{"flagsChanged leftControl 0x40100", "flagsChanged leftControl 0x100"}));
+              (Lines{"flagsChanged leftControl 0x40101", "flagsChanged leftControl 0x100"}));
 }
 
 TEST_F(CapsLockRemapTest, CombinationGoesThroughF18) {

@@ -21,9 +21,15 @@ int runOnDevices(const SimulatorOptions& options, platform::Console& console) {
     platform::PollDispatch dispatch;
     platform::PosixProcessRunner runner;
     devices::EvdevSystem system;
-    devices::DeviceSession session(system, dispatch, {.hidStateFile = options.hidStateFile});
+    devices::DeviceSession session(system, dispatch,
+                                   {.hidStateFile = options.hidStateFile, .console = &console});
     const auto login = devices::chooseLoginSession(dispatch, &devices::loginManagerSession);
     const devices::SeatFollower follower(*login, session, console);
+    if (!session.isTrusted() && session.anotherSessionRuns()) {
+        std::cerr << "velmora-sim: another device session (velmora, or velmora-sim --devices) "
+                     "holds the keyboards already; quit it first\n";
+        return 1;
+    }
     if (!session.isTrusted()) {
         std::cerr << "velmora-sim: cannot read the keyboards and write /dev/uinput; the udev rule "
                      "grants both (scripts/install-udev-rule.sh)\n";

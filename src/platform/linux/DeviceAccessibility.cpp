@@ -5,6 +5,13 @@
 namespace velmora::devices {
 
 std::optional<platform::Alert> DeviceAccessibility::trustAlert() const {
+    if (m_session.anotherSessionRuns()) {
+        return platform::Alert{"Keyboards Already Taken",
+                               "Another Velmora (or velmora-sim --devices) holds the keyboards "
+                               "already. Quit it, then restart this one.",
+                               platform::Alert::Style::warning,
+                               {"OK"}};
+    }
     const std::string text =
         std::string("Velmora needs to read your keyboards and to write to /dev/uinput to "
                     "intercept and remap keyboard events.\n\n"

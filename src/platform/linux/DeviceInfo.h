@@ -17,6 +17,13 @@ struct InputEvent {
     bool operator==(const InputEvent&) const = default;
 };
 
+// The physical key whose transition an event of the model comes from: its Linux code (0: none,
+// a posted event) and its evdev value.
+struct KeySource {
+    std::uint16_t code = 0;
+    std::int32_t value = 0;
+};
+
 // evdev's key values.
 namespace keyValue {
 inline constexpr std::int32_t up = 0;

@@ -16,11 +16,31 @@ DeviceReader::DeviceReader(DeviceSystem& system, VirtualKeyboard& output, MainHa
     , m_notices(std::move(notices))
     , m_system(system)
     , m_hub(system, output, m_options.hidStateFile,
-            {.route = [this](const platform::KeyEventRecord& event) { route(event); },
+            {.route = [this](const platform::KeyEventRecord& event,
+                             KeySource source) { route(event, source); },
              .routeRaw = [this](int code, std::int32_t value) { routeRaw(code, value); },
              .dropUnanswered = [this] { m_handoff.takeBack(); },
              .keyboardAdded = [this] { m_notices.keyboardAdded(); },
-             .interrupted = [this] { m_notices.interrupted(); }}) {
+             .interrupted = [this] { m_notices.interrupted(); },
+             .opened =
+                 [this](std::uint64_t device, int fd) {
+                     if (m_watchdog) {
+                         m_watchdog->hold(device, fd);
+                     }
+                 },
+             .closed =
+                 [this](std::uint64_t device) {
+                     if (m_watchdog) {
+                         m_watchdog->forget(device);
+                     }
+                 },
+             .grabsLost = [this] { return m_watchdog && m_watchdog->hasLetGo(); },
+             .said =
+                 [this](std::string line) {
+                     if (m_notices.said) {
+                         m_notices.said(std::move(line));
+                     }
+                 }}) {
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_wake[0] = m_wake[1] = -1;
     }
@@ -48,10 +68,14 @@ bool DeviceReader::start() {
     if (m_wake[0] < 0) {
         return false;
     }
+    // Forked here, on the thread that made the session: the watchdog dies with that thread.
+    m_watchdog = m_system.startWatchdog(m_output.device());
     m_hub.rescan();
-    if (!m_hub.hasDevices()) {
+    if (!m_hub.canRead()) {
+        m_watchdog.reset();
         return false;
     }
+    m_stops = m_system.catchJobControlStops();
     m_thread = std::thread([this] { run(); });
     return true;
 }
@@ -104,7 +128,31 @@ bool DeviceReader::applyControl() {
     return true;
 }
 
+void DeviceReader::takeStops() {
+    const JobControlStops::Taken taken = m_stops->take();
+    if (taken.stopAsked) {
+        m_hub.giveBack();
+        JobControlStops::stopNow(); // returns once continued
+        m_hub.grabAgain();
+    } else if (taken.continued) {
+        m_hub.grabAgain(); // what a stop from outside left ungrabbed
+    }
+}
+
+void DeviceReader::takeWatchdogNews(bool readable) {
+    if (readable) {
+        m_watchdog->drain();
+    }
+    // What waited for the main thread was typed before the stop, and its releases went to
+    // everyone meanwhile: it goes nowhere, and nothing stays down.
+    m_hub.noticeGrabsLost();
+}
+
 void DeviceReader::run() {
+    if (m_watchdog) {
+        m_watchdog->watchThread(::gettid());
+    }
+    constexpr std::size_t firstDevice = 6;
     for (;;) {
         // The HID layer's state comes before the keys: a key typed after a change of the
         // mapping is read with the new mapping.
@@ -112,7 +160,8 @@ void DeviceReader::run() {
         std::vector<pollfd>& fds = m_pollFds;
         std::vector<DeviceHub::Watch>& watches = m_watches;
         fds.assign({{m_wake[0], POLLIN, 0}});
-        for (const int fd : {m_system.changesFd(), m_output.ledRequestFd(), m_hub.hidStateFd()}) {
+        for (const int fd : {m_system.changesFd(), m_output.ledRequestFd(), m_hub.hidStateFd(),
+                             m_watchdog ? m_watchdog->fd() : -1, m_stops ? m_stops->fd() : -1}) {
             fds.push_back({fd, POLLIN, 0}); // poll skips a negative descriptor
         }
         m_hub.watches(watches);
@@ -121,6 +170,13 @@ void DeviceReader::run() {
         }
         if (::poll(fds.data(), fds.size(), pollTimeout()) < 0) {
             continue; // a signal
+        }
+        // A stop comes first: what waits from before it must not pass as overdue.
+        if (m_watchdog) {
+            takeWatchdogNews(fds[4].revents != 0);
+        }
+        if ((fds[5].revents & POLLIN) != 0) {
+            takeStops();
         }
         noticeOverdue();
         if ((fds[0].revents & POLLIN) != 0 && !applyControl()) {
@@ -136,10 +192,15 @@ void DeviceReader::run() {
         if ((fds[3].revents & POLLIN) != 0) {
             m_hub.takeHidStateChanges();
         }
+        // All that came at once is read together, in the order the kernel took it.
+        m_readable.clear();
         for (std::size_t i = 0; i < watches.size(); ++i) {
-            if (fds[i + 4].revents != 0) {
-                m_hub.read(watches[i].device);
+            if (fds[i + firstDevice].revents != 0) {
+                m_readable.push_back(watches[i].device);
             }
+        }
+        if (!m_readable.empty()) {
+            m_hub.read(m_readable);
         }
     }
 }
@@ -165,11 +226,12 @@ void DeviceReader::noticeOverdue() {
     m_notices.stalled();
 }
 
-void DeviceReader::route(const platform::KeyEventRecord& event) {
-    if (m_live && !m_stalled && m_handoff.push({event, std::nullopt})) {
+void DeviceReader::route(const platform::KeyEventRecord& event, KeySource source) {
+    const Handed item{event, std::nullopt, source};
+    if (m_live && !m_stalled && m_handoff.push(item)) {
         return;
     }
-    passOn({event, std::nullopt});
+    passOn(item);
 }
 
 void DeviceReader::routeRaw(int code, std::int32_t value) {
@@ -196,7 +258,7 @@ void DeviceReader::toApplications(const Handed& item) {
     if (item.rawKey) {
         m_output.passKey(item.rawKey->code, item.rawKey->value);
     } else {
-        m_output.deliver(item.event);
+        m_output.deliver({&item.event, 1}, item.source);
     }
 }
 

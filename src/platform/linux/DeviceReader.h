@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/linux/DeviceHub.h"
+#include "platform/linux/GrabWatchdog.h"
+#include "platform/linux/JobControlStops.h"
 #include "platform/linux/MainHandoff.h"
 
 #include <atomic>
@@ -31,6 +33,7 @@ public:
         std::function<void()> keyboardAdded;
         std::function<void()> interrupted;
         std::function<void()> stalled;
+        std::function<void(std::string line)> said;
     };
 
     DeviceReader(DeviceSystem& system, VirtualKeyboard& output, MainHandoff& handoff,
@@ -40,8 +43,9 @@ public:
     DeviceReader(const DeviceReader&) = delete;
     DeviceReader& operator=(const DeviceReader&) = delete;
 
-    // The first scan, on the calling thread; then the thread starts. False when no keyboard can
-    // be read (the thread does not start).
+    // The first scan, on the calling thread; then the thread starts. False when the devices
+    // cannot be read (the thread does not start); none there yet is no failure: they are taken
+    // as they come.
     bool start();
 
     // From the main thread; the reader applies them at once.
@@ -58,7 +62,11 @@ private:
 
     void run();
     bool applyControl(); // false: quit
-    void route(const platform::KeyEventRecord& event);
+    // A stop asked for: the keyboards go back, the process stops, and they are taken again.
+    void takeStops();
+    // The watchdog ended the grabs while the process was stopped.
+    void takeWatchdogNews(bool readable);
+    void route(const platform::KeyEventRecord& event, KeySource source);
     void routeRaw(int code, std::int32_t value);
     // Whatever the main thread has not answered yet reaches the applications from here, in order.
     void settle();
@@ -82,6 +90,9 @@ private:
     std::atomic<bool> m_stalled = false;
     std::vector<pollfd> m_pollFds;           // the reader thread's own
     std::vector<DeviceHub::Watch> m_watches; // the reader thread's own
+    std::vector<std::uint64_t> m_readable;   // the reader thread's own
+    std::unique_ptr<GrabWatchdog> m_watchdog;
+    std::unique_ptr<JobControlStops> m_stops;
     std::thread m_thread;
 };
 

@@ -56,6 +56,10 @@ void DeviceSession::closeDevices() {
 }
 
 bool DeviceSession::setUp() {
+    m_anotherSession = !m_system.claimSession();
+    if (m_anotherSession) {
+        return false;
+    }
     m_handoff.reopen(); // closed when the last reader went
     auto device = m_system.createKeyboard(std::string(virtualKeyboardName));
     if (!device) {
@@ -67,7 +71,8 @@ bool DeviceSession::setUp() {
         DeviceReader::Options{m_options.hidStateFile, m_options.answerBound},
         DeviceReader::Notices{.keyboardAdded = [this] { onMain(&DeviceSession::onKeyboardAdded); },
                               .interrupted = [this] { onMain(&DeviceSession::onInterrupted); },
-                              .stalled = [this] { onMain(&DeviceSession::onStalled); }});
+                              .stalled = [this] { onMain(&DeviceSession::onStalled); },
+                              .said = [this](std::string line) { say(std::move(line)); }});
     if (!reader->start()) {
         return false;
     }
@@ -76,6 +81,17 @@ bool DeviceSession::setUp() {
     m_watch = m_dispatch.watchReadable(m_handoff.fd(), [this] { serve(); });
     tapsChanged();
     return true;
+}
+
+void DeviceSession::say(std::string line) {
+    if (m_options.console == nullptr) {
+        return;
+    }
+    m_dispatch.mainAsync([self = std::weak_ptr<DeviceSession*>(m_self), line = std::move(line)] {
+        if (const auto session = self.lock()) {
+            (**session).m_options.console->line(line);
+        }
+    });
 }
 
 void DeviceSession::onMain(void (DeviceSession::*work)()) {
@@ -154,7 +170,7 @@ void DeviceSession::tapsChanged() {
 void DeviceSession::serve() {
     m_handoff.serve(
         [this](const Handed& item) {
-            if (item.rawKey) {
+            if (item.rawKey || item.event.type == 0) {
                 return; // it only keeps its place
             }
             m_serving = true;
@@ -168,9 +184,7 @@ void DeviceSession::serve() {
             if (current && item.rawKey) {
                 m_output->passKey(item.rawKey->code, item.rawKey->value);
             } else if (current) {
-                for (const KeyEventRecord& event : m_served) {
-                    m_output->deliver(event);
-                }
+                m_output->deliver(m_served, item.source);
             }
             m_served.clear();
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Console.h"
 #include "platform/Dispatch.h"
 #include "platform/EventServices.h"
 #include "platform/linux/DeviceReader.h"
@@ -21,6 +22,9 @@ struct DeviceSessionOptions {
     std::optional<std::filesystem::path> hidStateFile;
     // How long a key waits for the taps before it passes untouched.
     std::chrono::milliseconds answerBound{1000};
+    // Where the session's lines go (devices grabbed and given back, failures), on the main
+    // thread; none: nowhere. They never name a key.
+    platform::Console* console = nullptr;
 };
 
 // The keyboard session of a Linux machine: the pipeline of the simulated session with real ends.
@@ -42,6 +46,8 @@ public:
     // The keyboards can be read and uinput written: the session's ends are set up. Until they are,
     // each call tries again. While the seat is not this session's, the answer it had before.
     bool isTrusted();
+    // Why it is not: another device session runs (rather than a missing permission).
+    bool anotherSessionRuns() const { return m_anotherSession; }
 
     // Whether this login session is the active one of its seat. Not active, the session holds no
     // device: every key the virtual keyboard holds goes up, every grab ends, and every keyboard,
@@ -78,6 +84,8 @@ private:
     void onInterrupted();
     // Queues work for the main thread that is dropped should the session be gone by then.
     void onMain(void (DeviceSession::*work)());
+    // A line for the console, from any thread.
+    void say(std::string line);
 
     DeviceSystem& m_system;
     platform::Dispatch& m_dispatch;
@@ -93,6 +101,7 @@ private:
     bool m_reopen = false; // the devices were open when the seat went to another session
     bool m_holdingTapChanges = false;
     bool m_serving = false;
+    bool m_anotherSession = false;
     std::vector<platform::KeyEventRecord> m_served;
     std::shared_ptr<DeviceSession*> m_self;
 };

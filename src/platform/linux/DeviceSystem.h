@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/linux/GrabWatchdog.h"
 #include "platform/linux/InputDevice.h"
+#include "platform/linux/JobControlStops.h"
 
 #include <memory>
 #include <string>
@@ -27,6 +29,16 @@ public:
     virtual int changesFd() const = 0;
     // Reads what made changesFd readable; the caller lists the nodes again.
     virtual void takeChanges() = 0;
+
+    // What keeps a stopped process from holding the keyboards: the machine's session has both,
+    // a fake one neither.
+    virtual std::unique_ptr<GrabWatchdog> startWatchdog(const OutputDevice& /*keyboard*/) {
+        return nullptr;
+    }
+    virtual std::unique_ptr<JobControlStops> catchJobControlStops() { return nullptr; }
+    // One device session per user of the machine: false while another holds the claim (another
+    // velmora, or velmora-sim --devices). Kept once made, until this object goes.
+    virtual bool claimSession() { return true; }
 };
 
 } // namespace velmora::devices

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
+#include <optional>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace velmora::devices {
@@ -88,19 +90,21 @@ EvdevDevice::~EvdevDevice() {
 }
 
 InputDevice::Next EvdevDevice::next() {
+    bool dropped = false;
     for (;;) {
         input_event event{};
         const unsigned int flag = m_resyncing ? LIBEVDEV_READ_FLAG_SYNC : LIBEVDEV_READ_FLAG_NORMAL;
         const int status = libevdev_next_event(m_device, flag, &event);
         if (status == -EAGAIN) {
             if (!m_resyncing) {
-                return {Read::nothingMore, {}};
+                return {Read::nothingMore, {}, false, dropped};
             }
             m_resyncing = false; // in step again: go on with what came since
             continue;
         }
         if (status == LIBEVDEV_READ_STATUS_SYNC && !m_resyncing) {
             m_resyncing = true; // this one is SYN_DROPPED itself
+            dropped = true;
             continue;
         }
         if (status != LIBEVDEV_READ_STATUS_SUCCESS && status != LIBEVDEV_READ_STATUS_SYNC) {
@@ -108,18 +112,72 @@ InputDevice::Next EvdevDevice::next() {
         }
         return {Read::event,
                 {event.type, event.code, event.value},
-                m_grabbed && isEarlier(event.time, m_grabbedSince)};
+                m_grabbed && wentToAll(event),
+                dropped,
+                event.time};
     }
 }
 
+// A reader of the node's own, opened before a grab and read after it: what it got went to every
+// reader, the rest of what the grab's holder reads went to it alone. The kernel stamps one event
+// once for all its readers, so the stamps tell which is which.
+class GrabWitness {
+public:
+    explicit GrabWitness(const std::string& node)
+        : m_fd(::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (m_fd >= 0 && ::ioctl(m_fd, EVIOCSCLOCKID, &clockId) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~GrabWitness() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    GrabWitness(const GrabWitness&) = delete;
+    GrabWitness& operator=(const GrabWitness&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // The stamp of the last event it got; none when it got nothing.
+    std::optional<timeval> lastSeen() const {
+        std::optional<timeval> last;
+        input_event events[64];
+        ssize_t got = 0;
+        while ((got = ::read(m_fd, events, sizeof events)) > 0) {
+            last = events[static_cast<std::size_t>(got) / sizeof(input_event) - 1].time;
+        }
+        return last;
+    }
+
+private:
+    static constexpr int clockId = CLOCK_MONOTONIC;
+    int m_fd;
+};
+
+bool EvdevDevice::wentToAll(const input_event& event) const {
+    if (isEarlier(event.time, m_grabbedSince)) {
+        return true;
+    }
+    // Stamped in the moment the grab began: the witness knows whether the others had it.
+    return m_sharedUntil && !isEarlier(*m_sharedUntil, event.time);
+}
+
 bool EvdevDevice::setGrabbed(bool grabbed) {
+    const GrabWitness witness(grabbed ? m_info.node : std::string());
     // Taken before the grab begins: what is stamped earlier went to every reader.
     const timeval since = monotonicNow();
-    if (libevdev_grab(m_device, grabbed ? LIBEVDEV_GRAB : LIBEVDEV_UNGRAB) != 0) {
+    // Straight to the kernel, not through libevdev, which remembers the grab it asked for: the
+    // watchdog may have ended it through the same open file meanwhile.
+    if (::ioctl(m_fd, EVIOCGRAB, grabbed ? 1 : 0) != 0 && grabbed) {
         return false;
     }
     m_grabbed = grabbed;
     m_grabbedSince = since;
+    m_sharedUntil.reset();
+    if (grabbed && witness.isOpen()) {
+        m_sharedUntil = witness.lastSeen().value_or(timeval{});
+    }
     return true;
 }
 
@@ -132,6 +190,11 @@ std::vector<int> EvdevDevice::keysDown() const {
         }
     }
     return down;
+}
+
+bool EvdevDevice::isGone() const {
+    int version = 0;
+    return ::ioctl(m_fd, EVIOCGVERSION, &version) != 0 && errno == ENODEV;
 }
 
 void EvdevDevice::setLed(int code, bool on) {

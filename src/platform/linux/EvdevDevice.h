@@ -2,7 +2,9 @@
 
 #include "platform/linux/InputDevice.h"
 
+#include <linux/input.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/time.h>
 
@@ -26,9 +28,12 @@ public:
     bool setGrabbed(bool grabbed) override;
     std::vector<int> keysDown() const override;
     void setLed(int code, bool on) override;
+    bool isGone() const override;
 
 private:
     EvdevDevice(int fd, libevdev* device, std::string node);
+    // Sent before the grab that holds now began, so every other reader had it.
+    bool wentToAll(const input_event& event) const;
 
     int m_fd;
     libevdev* m_device;
@@ -36,6 +41,8 @@ private:
     bool m_resyncing = false; // reading the changes the kernel's dropped events left behind
     bool m_grabbed = false;
     timeval m_grabbedSince{}; // on the monotonic clock, as the events' stamps
+    // The stamp of the last event the others got as the grab began (none: nobody watched).
+    std::optional<timeval> m_sharedUntil;
 };
 
 } // namespace velmora::devices

@@ -1,20 +1,26 @@
 #include "platform/linux/HubDevice.h"
 
+#include <utility>
+
 namespace velmora::devices {
 
-bool HubDevice::grab(DeviceSystem& system) {
+HubDevice::GrabOutcome HubDevice::grab(DeviceSystem& system) {
     if (m_passThroughRefused) {
-        return false;
+        return {Grab::noPassThrough};
     }
     if (!m_passThrough && hasPointerOrOtherControls(m_input->info())) {
         m_passThrough = system.createPassThrough(m_input->info());
         if (!m_passThrough) {
             m_passThroughRefused = true; // not asked again at every key of the device
-            return false;
+            return {Grab::noPassThrough, true};
         }
     }
     m_grabbed = m_input->setGrabbed(true);
-    return m_grabbed;
+    if (!m_grabbed) {
+        return {Grab::failed, !std::exchange(m_grabFailureTold, true)};
+    }
+    m_grabFailureTold = false;
+    return {Grab::taken, true};
 }
 
 void HubDevice::ungrab() {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <sys/time.h>
 #include <vector>
 
 namespace velmora::devices {
@@ -17,6 +18,10 @@ public:
         InputEvent event;
         // Sent before the grab that holds now began: every other reader had it too.
         bool beforeGrab = false;
+        // The first event after the kernel dropped some (the reader fell behind).
+        bool dropped = false;
+        // When the kernel took it, on the monotonic clock: what orders the events of devices.
+        timeval time{};
     };
 
     virtual ~InputDevice() = default;
@@ -32,6 +37,8 @@ public:
     // The keys (and buttons) held, as far as the events read so far tell.
     virtual std::vector<int> keysDown() const = 0;
     virtual void setLed(int code, bool on) = 0;
+    // The device behind the open node went away (its node may hold another one by now).
+    virtual bool isGone() const { return false; }
 };
 
 // A device of Velmora's own through uinput: the virtual keyboard, or the pass-through of a grabbed

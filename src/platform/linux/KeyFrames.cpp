@@ -5,6 +5,7 @@
 #include "model/SystemKeyID.h"
 
 #include <array>
+#include <utility>
 
 namespace velmora::devices {
 namespace {
@@ -64,27 +65,58 @@ std::vector<InputEvent> KeyFrames::keyFrame(const platform::KeyEventRecord& even
         apply(*key); // a modifier key itself: it changes what is held, whatever the flags say
         return {*key};
     }
-    std::vector<InputEvent> before;
+    if (!down) {
+        return keyUpFrame(*key);
+    }
+    // While the key is held, the modifiers are exactly its flags: the desktop's own repeat of it
+    // repeats the combination.
+    std::vector<InputEvent> frame;
     for (const ModifierPair& pair : modifierPairs) {
         const bool wanted = (event.flags & model::modifierFlag(pair.left).value_or(0)) != 0;
         const int left = linuxCode(pair.left);
         const int right = linuxCode(pair.right);
         if (wanted && !isHeld(left) && !isHeld(right)) {
-            before.push_back(keyEvent(left, keyValue::down));
+            frame.push_back(keyEvent(left, keyValue::down));
+            m_lentTo[static_cast<std::size_t>(left)] = key->code;
         }
         for (const int side : {left, right}) {
             if (!wanted && isHeld(side)) {
-                before.push_back(keyEvent(side, keyValue::up));
+                frame.push_back(keyEvent(side, keyValue::up));
+                m_suspendedBy[static_cast<std::size_t>(side)] = key->code;
             }
         }
     }
-    std::vector<InputEvent> frame = before;
     frame.push_back(*key);
-    for (auto change = before.rbegin(); change != before.rend(); ++change) {
-        frame.push_back(keyEvent(change->code,
-                                 change->value == keyValue::down ? keyValue::up : keyValue::down));
+    for (const InputEvent& change : frame) {
+        apply(change);
     }
-    apply(*key);
+    return frame;
+}
+
+std::vector<InputEvent> KeyFrames::keyUpFrame(const InputEvent& key) {
+    // Then the modifiers go back to what is held: those lent to the key come up, those it let go
+    // of and that are still held go down again.
+    std::vector<InputEvent> frame{key};
+    apply(key);
+    for (const ModifierPair& pair : modifierPairs) {
+        for (const KeyCode side : {pair.left, pair.right}) {
+            const auto code = static_cast<std::size_t>(linuxCode(side));
+            if (m_lentTo[code] == key.code) {
+                m_lentTo[code] = 0;
+                if (const auto up = transition(static_cast<int>(code), false)) {
+                    frame.push_back(*up);
+                    apply(*up);
+                }
+            }
+            if (m_suspendedBy[code] == key.code) {
+                m_suspendedBy[code] = 0;
+                if (!isHeld(static_cast<int>(code))) {
+                    frame.push_back(keyEvent(static_cast<int>(code), keyValue::down));
+                    apply(frame.back());
+                }
+            }
+        }
+    }
     return frame;
 }
 
@@ -96,20 +128,33 @@ std::vector<InputEvent> KeyFrames::modifierFrame(const platform::KeyEventRecord&
         return {};
     }
     if (*key == KeyCode::capsLock) {
-        // One event per press: the desktop toggles its lock on the press of ours.
+        // One event per press, which the desktop toggles its lock on. It stays down until the
+        // physical key that made it comes up (the virtual keyboard sees to that), so that a
+        // desktop that makes Caps Lock a Control key has it held.
         if (isHeld(*code)) {
             return rawKey(*code, keyValue::up);
         }
-        return {keyEvent(*code, keyValue::down), keyEvent(*code, keyValue::up)};
-    }
-    // A held key goes up whatever the flag says: the other key of the pair keeps the flag set.
-    if (isHeld(*code)) {
-        return rawKey(*code, keyValue::up);
-    }
-    if ((event.flags & *flag) != 0) {
         return rawKey(*code, keyValue::down);
     }
-    return {};
+    const auto index = static_cast<std::size_t>(*code);
+    // The side's own bit tells a press from a release; without side bits, a held key goes up
+    // whatever the shared flag says (the other key of the pair may keep it set).
+    const auto side = model::sideFlag(*key);
+    const bool sides = side && (event.flags & model::flag::allSides) != 0;
+    const bool pressed =
+        sides ? (event.flags & *side) != 0 : !isHeld(*code) && (event.flags & *flag) != 0;
+    if (pressed) {
+        if (isHeld(*code)) {
+            m_lentTo[index] = 0; // held for a mapped key: the user's own from now on
+            return {};
+        }
+        return rawKey(*code, keyValue::down);
+    }
+    if (std::exchange(m_suspendedBy[index], 0) != 0) {
+        return {}; // let go of for a mapped key: it is up already, and is not put down again
+    }
+    m_lentTo[index] = 0;
+    return isHeld(*code) ? rawKey(*code, keyValue::up) : std::vector<InputEvent>{};
 }
 
 std::vector<InputEvent> KeyFrames::systemKeyFrame(const platform::KeyEventRecord& event) {
@@ -139,6 +184,9 @@ std::vector<InputEvent> KeyFrames::rawKey(int code, std::int32_t value) {
     if (!change) {
         return {};
     }
+    if (value == keyValue::up) {
+        return keyUpFrame(*change); // with what was held or let go of for it
+    }
     apply(*change);
     return {*change};
 }
@@ -151,6 +199,8 @@ std::vector<InputEvent> KeyFrames::releaseAll() {
         }
     }
     m_held.reset();
+    m_lentTo.fill(0);
+    m_suspendedBy.fill(0);
     return releases;
 }
 

@@ -78,7 +78,8 @@ private:
 class DeviceKeyboardSession final : public KeyboardSession {
 public:
     DeviceKeyboardSession(Dispatch& dispatch, Console& console)
-        : m_session(m_system, dispatch, {.hidStateFile = sim::HidStateFile::defaultPath()})
+        : m_session(m_system, dispatch,
+                    {.hidStateFile = sim::HidStateFile::defaultPath(), .console = &console})
         , m_accessibility(m_session)
         , m_login(devices::chooseLoginSession(dispatch, &devices::loginManagerSession))
         , m_follower(*m_login, m_session, console) {}

@@ -18,6 +18,7 @@ namespace velmora::devices {
 struct Handed {
     platform::KeyEventRecord event;
     std::optional<InputEvent> rawKey;
+    KeySource source; // the physical key of a model event
 };
 
 // Hands the device reader's events to the main thread in order. The reader does not wait for

@@ -2,9 +2,43 @@
 
 namespace velmora::devices {
 
-void VirtualKeyboard::deliver(const platform::KeyEventRecord& event) {
+void VirtualKeyboard::deliver(std::span<const platform::KeyEventRecord> events, KeySource source) {
     const std::lock_guard lock(m_mutex);
-    write(m_frames.frameFor(event));
+    const std::bitset<KEY_CNT> before = m_frames.held();
+    for (const platform::KeyEventRecord& event : events) {
+        write(m_frames.frameFor(event));
+    }
+    settle(before, source);
+}
+
+void VirtualKeyboard::settle(const std::bitset<KEY_CNT>& before, KeySource source) {
+    const std::bitset<KEY_CNT> after = m_frames.held();
+    if (source.code == 0) {
+        // No physical key will let go of it: a Caps Lock press without one is a tap.
+        if (!before.test(KEY_CAPSLOCK) && after.test(KEY_CAPSLOCK)) {
+            write(m_frames.rawKey(KEY_CAPSLOCK, keyValue::up));
+        }
+        return;
+    }
+    if (source.value != keyValue::up) {
+        // What its press put down is its own. (A key that goes down again as another key comes
+        // up, a modifier let go of meanwhile, stays its own key's.)
+        const std::bitset<KEY_CNT> pressed = after & ~before;
+        for (std::size_t code = pressed._Find_first(); code < KEY_CNT;
+             code = pressed._Find_next(code)) {
+            m_putDownBy[code] = source.code;
+        }
+        return;
+    }
+    std::vector<InputEvent> releases;
+    for (std::size_t code = after._Find_first(); code < KEY_CNT; code = after._Find_next(code)) {
+        if (m_putDownBy[code] == source.code) {
+            const auto release = m_frames.rawKey(static_cast<int>(code), keyValue::up);
+            releases.insert(releases.end(), release.begin(), release.end());
+            m_putDownBy[code] = 0;
+        }
+    }
+    write(releases);
 }
 
 void VirtualKeyboard::passKey(int code, std::int32_t value) {
@@ -14,6 +48,7 @@ void VirtualKeyboard::passKey(int code, std::int32_t value) {
 
 void VirtualKeyboard::releaseAll() {
     const std::lock_guard lock(m_mutex);
+    m_putDownBy.fill(0);
     write(m_frames.releaseAll());
 }
 

@@ -30,6 +30,9 @@ std::uint64_t Keyboard::modifierFlags() const {
     for (int code = 0; code < 256; ++code) {
         if (m_heldModifiers[static_cast<std::size_t>(code)]) {
             flags |= modifierFlagOf(code).value_or(0);
+            if (const auto key = model::keyCodeFromRaw(code)) {
+                flags |= model::sideFlag(*key).value_or(0);
+            }
         }
     }
     return flags;

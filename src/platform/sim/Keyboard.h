@@ -29,7 +29,8 @@ public:
     void releaseSystemKey(int keyType);
     void repeatSystemKey(int keyType);
 
-    // Device-independent modifier flags of the held keys, alpha shift while Caps Lock is locked.
+    // The modifier flags of the held keys, with each held key's side bit, and alpha shift while
+    // Caps Lock is locked.
     std::uint64_t modifierFlags() const;
     bool isCapsLockLocked() const { return m_capsLocked; }
 
