@@ -31,7 +31,6 @@
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
-#include <map>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -336,9 +335,77 @@ TEST_F(DeviceSessionVmTest, AnInactiveLoginSessionClosesEveryDeviceUntilItIsActi
     output = openVelmoraKeyboard(error);
     ASSERT_NE(output, nullptr) << error;
     ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    ASSERT_TRUE(laptop->stroke(KEY_A));
+    ASSERT_TRUE(laptop->stroke(marker));
+    EXPECT_EQ(
+        keysOnly(readUntilMarker(*output)),
+        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+    stopVelmora();
+}
 
-// Keys written back to back on two keyboards reach applications in the order they were typed,
-// not keyboard by keyboard.
+// Anyone with uinput can make a device called "Velmora": Velmora knows its own by their nodes,
+// and such a device is a keyboard like any other, its keys mapped.
+TEST_F(DeviceSessionVmTest, AKeyboardNamedLikeVelmorasOwnDevicesIsGrabbedAndMapped) {
+    for (const std::string& name : {std::string("Velmora"), devices::passThroughName("Laptop")}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        auto impostor = FakeKeyboard::create({.name = name}, error);
+        ASSERT_NE(impostor, nullptr) << error;
+        auto bystander = reader(impostor->node());
+        ASSERT_TRUE(bystander);
+        startVelmora({"a -> b"});
+        if (name == "Velmora") { // two devices of that name now: Velmora's is the other one
+            std::optional<std::string> own;
+            const Deadline deadline = patiently();
+            while (!own && !deadline.passed()) {
+                for (const std::string& node : eventNodesNamed(name)) {
+                    if (node != impostor->node()) {
+                        own = node;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            ASSERT_TRUE(own);
+            output = reader(*own);
+            ASSERT_TRUE(output);
+        }
+        ASSERT_TRUE(waitForGrab(*impostor, *bystander, *output));
+        ASSERT_TRUE(impostor->stroke(KEY_A));
+        ASSERT_TRUE(impostor->stroke(marker));
+        EXPECT_EQ(
+            keysOnly(readUntilMarker(*output)),
+            (Events{
+                {EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+        stopVelmora();
+        output.reset();
+    }
+}
+
+TEST_F(DeviceSessionVmTest, AGamePadWithAVolumeKeyIsNeitherGrabbedNorKeptOpen) {
+    FakeGamePad pad("Velmora game pad");
+    const std::string padNode = pad.node();
+    ASSERT_FALSE(padNode.empty());
+    auto padReader = reader(padNode);
+    auto laptop = keyboard("");
+    ASSERT_TRUE(padReader && laptop);
+    auto bystander = reader(laptop->node());
+    ASSERT_TRUE(bystander);
+    startVelmora({"sys.volumeUp -> block"});
+    // The laptop's grab shows that Velmora has looked at every device present.
+    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
+    const auto opened = openDeviceNodes(velmora->pid());
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), padNode), 0) << "the pad is kept open";
+    EXPECT_TRUE(eventNodesNamed(devices::passThroughName("Velmora game pad")).empty())
+        << "its sticks went to a pass-through";
+    padReader->pending();
+    pad.write({{EV_ABS, ABS_RX, 1200}, {EV_KEY, KEY_VOLUMEUP, 1}, {EV_SYN, SYN_REPORT, 0}});
+    EXPECT_EQ(padReader->pending(),
+              (Events{{EV_ABS, ABS_RX, 1200}, {EV_KEY, KEY_VOLUMEUP, 1}, {EV_SYN, SYN_REPORT, 0}}))
+        << "the pad is grabbed";
+    pad.write({{EV_KEY, KEY_VOLUMEUP, 0}, {EV_SYN, SYN_REPORT, 0}});
+    stopVelmora();
+}
+
 TEST_F(DeviceSessionVmTest, KeysOfTwoKeyboardsComeOutInTheOrderTheyCame) {
     auto one = keyboard(" one");
     auto two = keyboard(" two");
@@ -431,10 +498,11 @@ TEST_F(DeviceSessionVmTest, ASecondDeviceSessionRefusesToStartWithAClearLine) {
     ASSERT_NE(second, nullptr) << error;
     const int status = second->wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    // (After the line that names the login session it would have followed.)
     EXPECT_THAT(second->lines(),
-                ::testing::ElementsAre("velmora-sim: another device session (velmora, or "
-                                       "velmora-sim --devices) holds the keyboards already; quit "
-                                       "it first"));
+                ::testing::Contains("velmora-sim: another device session (velmora, or "
+                                    "velmora-sim --devices) holds the keyboards already; quit "
+                                    "it first"));
     ASSERT_TRUE(laptop->stroke(KEY_A));
     ASSERT_TRUE(laptop->stroke(marker));
     EXPECT_EQ(
@@ -442,67 +510,6 @@ TEST_F(DeviceSessionVmTest, ASecondDeviceSessionRefusesToStartWithAClearLine) {
         (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
     stopVelmora();
 }
-
-// Anyone with uinput can make a device called "Velmora": Velmora knows its own by their nodes,
-// and such a device is a keyboard like any other, its keys mapped.
-TEST_F(DeviceSessionVmTest, AKeyboardNamedLikeVelmorasOwnDevicesIsGrabbedAndMapped) {
-    for (const std::string& name : {std::string("Velmora"), devices::passThroughName("Laptop")}) {
-        SCOPED_TRACE(name);
-        std::string error;
-        auto impostor = FakeKeyboard::create({.name = name}, error);
-        ASSERT_NE(impostor, nullptr) << error;
-        auto bystander = reader(impostor->node());
-        ASSERT_TRUE(bystander);
-        startVelmora({"a -> b"});
-        if (name == "Velmora") { // two devices of that name now: Velmora's is the other one
-            std::optional<std::string> own;
-            const Deadline deadline = patiently();
-            while (!own && !deadline.passed()) {
-                for (const std::string& node : eventNodesNamed(name)) {
-                    if (node != impostor->node()) {
-                        own = node;
-                    }
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            ASSERT_TRUE(own);
-            output = reader(*own);
-            ASSERT_TRUE(output);
-        }
-        ASSERT_TRUE(waitForGrab(*impostor, *bystander, *output));
-        ASSERT_TRUE(impostor->stroke(KEY_A));
-        ASSERT_TRUE(impostor->stroke(marker));
-        EXPECT_EQ(
-            keysOnly(readUntilMarker(*output)),
-            (Events{
-                {EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
-        stopVelmora();
-        output.reset();
-    }
-}
-
-TEST_F(DeviceSessionVmTest, AGamePadWithAVolumeKeyIsNeitherGrabbedNorKeptOpen) {
-    FakeGamePad pad("Velmora game pad");
-    const std::string padNode = pad.node();
-    ASSERT_FALSE(padNode.empty());
-    auto padReader = reader(padNode);
-    auto laptop = keyboard("");
-    ASSERT_TRUE(padReader && laptop);
-    auto bystander = reader(laptop->node());
-    ASSERT_TRUE(bystander);
-    startVelmora({"sys.volumeUp -> block"});
-    // The laptop's grab shows that Velmora has looked at every device present.
-    ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
-    const auto opened = openDeviceNodes(velmora->pid());
-    EXPECT_EQ(std::count(opened.begin(), opened.end(), padNode), 0) << "the pad is kept open";
-    EXPECT_TRUE(eventNodesNamed(devices::passThroughName("Velmora game pad")).empty())
-        << "its sticks went to a pass-through";
-    padReader->pending();
-    pad.write({{EV_ABS, ABS_RX, 1200}, {EV_KEY, KEY_VOLUMEUP, 1}, {EV_SYN, SYN_REPORT, 0}});
-    EXPECT_EQ(padReader->pending(),
-              (Events{{EV_ABS, ABS_RX, 1200}, {EV_KEY, KEY_VOLUMEUP, 1}, {EV_SYN, SYN_REPORT, 0}}))
-        << "the pad is grabbed";
-    pad.write({{EV_KEY, KEY_VOLUMEUP, 0}, {EV_SYN, SYN_REPORT, 0}});
 
 // No keyboard at start is no missing permission: it runs, and grabs the first that comes.
 TEST_F(DeviceSessionVmTest, WithoutAKeyboardAtStartItRunsAndTakesTheFirstThatComes) {

@@ -155,7 +155,7 @@ TEST_F(DeviceSessionTest, AStalledMainThreadLetsKeysPassUntouchedAndTheTapComesB
 // Whatever way each half of a stroke takes (answered by the taps, or passed untouched while the
 // main thread stalls), what its press put down comes up with its release.
 TEST_F(DeviceSessionTest, EveryHalfOfAStrokeAcrossAStallLetsGoOfWhatItsPressPutDown) {
-    start(test::mappings({"a -> b", "c -> shift+k"}), 1s);
+    start(test::mappings({"a -> b", "c -> shift+k"}));
     laptop->press(KEY_A);
     laptop->press(KEY_C);
     ASSERT_TRUE(runMainUntil(framesReach(2)));
