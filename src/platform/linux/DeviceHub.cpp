@@ -91,8 +91,8 @@ void DeviceHub::rescan() {
     const auto isOwn = [&](const std::string& node) {
         return std::find(own.begin(), own.end(), node) != own.end();
     };
-    m_foreignNodes = static_cast<std::size_t>(
-        std::count_if(present.begin(), present.end(), [&](const auto& node) { return !isOwn(node); }));
+    m_foreignNodes = static_cast<std::size_t>(std::count_if(
+        present.begin(), present.end(), [&](const auto& node) { return !isOwn(node); }));
     for (const std::string& node : present) {
         const bool taken = std::any_of(m_devices.begin(), m_devices.end(), [&](const HubDevice& d) {
             return d.input().info().node == node;
