@@ -66,7 +66,8 @@ run_as_root() {
     sudo "$@"
   else
     echo "sudo is not installed: su asks for root's password." >&2
-    su root -c '"$0" "$@"' "$@"
+    # After --, su takes no option of the command's (its -c) for one of its own.
+    su -c '"$0" "$@"' -- root "$@"
   fi
 }
 

@@ -79,7 +79,7 @@ apply_rules_now() {
 if [ "$(id -u)" -ne 0 ] && [ -z "$root" ] && ! command -v sudo >/dev/null 2>&1 &&
    { [ "$remove" = yes ] || udev_runs; }; then
   echo "sudo is not installed: su asks for root's password." >&2
-  exec su root -c '"$0" "$@"' "$(readlink -f "$0")" "$@"
+  exec su -c '"$0" "$@"' -- root "$(readlink -f "$0")" "$@"
 fi
 
 if [ "$remove" = yes ]; then
