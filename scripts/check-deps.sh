@@ -23,6 +23,8 @@ tools=(
   # scripts/check-package.sh
   apt-get dpkg dpkg-deb dpkg-shlibdeps fakeroot file lintian desktop-file-validate appstreamcli
   gzip
+  # scripts/install-udev-rule.sh on a user's machine (its test has stand-ins)
+  setfacl
 )
 # The tools the desktop program's tests and the kernel tests look for, read from their CMake lists
 # so that a tool added there is checked here too.

@@ -50,13 +50,25 @@ packages=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   # The device session follows the login session through systemd-logind (sd-login).
   libsystemd-dev
+  # scripts/install-udev-rule.sh takes back, with setfacl, the access an earlier or removed rule
+  # granted (a fresh machine has no acl package).
+  acl
 )
 if [ "$screenshots" = yes ]; then
   packages+=(openbox adwaita-qt6 imagemagick)
 fi
 
+# Debian's installer leaves sudo out where a root password was set: su asks for that instead.
 run_as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "sudo is not installed: su asks for root's password." >&2
+    # After --, su takes no option of the command's (its -c) for one of its own.
+    su -c '"$0" "$@"' -- root "$@"
+  fi
 }
 
 install_packages() {
@@ -70,9 +82,10 @@ install_packages() {
     return 0
   fi
   echo "Installing: ${missing[*]}"
-  run_as_root apt-get update -qq
-  run_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
+  # One command as root, so that su asks once.
+  run_as_root sh -c 'apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@"' \
+    sh "${missing[@]}"
 }
 
 if [ "$list_only" = yes ]; then

@@ -73,6 +73,15 @@ apply_rules_now() {
   take_back_untagged_access
 }
 
+# Without sudo (Debian's installer leaves it out where a root password was set) the whole script
+# runs again as root through su, which asks for that password once; without udev, installing
+# changes nothing and needs no root.
+if [ "$(id -u)" -ne 0 ] && [ -z "$root" ] && ! command -v sudo >/dev/null 2>&1 &&
+   { [ "$remove" = yes ] || udev_runs; }; then
+  echo "sudo is not installed: su asks for root's password." >&2
+  exec su -c '"$0" "$@"' -- root "$(readlink -f "$0")" "$@"
+fi
+
 if [ "$remove" = yes ]; then
   removed=()
   for file in "$installed_rule" "$installed_modules"; do
