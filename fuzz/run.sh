@@ -5,8 +5,8 @@
 #
 #   fuzz/run.sh [BUILD_DIR] [SECONDS]        defaults: build/fuzz and 60 seconds per fuzzer
 #
-# The fuzzers run two at a time (VELMORA_FUZZ_JOBS=N for another number), each for the whole
-# time on a core of its own, so that two cores take half as long as one for the same inputs.
+# The fuzzers run two at a time (VELMORA_FUZZ_JOBS=N for another number), each still for the
+# whole time: on two cores the run takes half as long, and each fuzzer tries as many inputs.
 #
 # Build first: cmake --preset fuzz && cmake --build --preset fuzz. New inputs collect in
 # BUILD_DIR/fuzz-corpus/<fuzzer> (the seed corpus is only read); a failing input is written to

@@ -36,8 +36,8 @@ running() { kill -0 "$1" 2>/dev/null; }
 
 # The tray host is up before a launch looks for it: its panel is there.
 tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
-trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
-wait_for 20 tray_host_up || fail "the tray host did not start"
+trayer --edge top --align right --widthtype request --height 24 >"$work/trayer.txt" 2>&1 &
+wait_for 60 tray_host_up || fail "the tray host did not start"
 "$scripts/mapping-document.py" 1 --ini >"$XDG_CONFIG_HOME/Velmora/com.user.Velmora.ini"
 
 # 1. Launches at once: each says it is ready, then waits at the barrier for a byte of its own
