@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -51,6 +52,9 @@ struct KeyEventRecord {
     std::optional<SystemEventFields> system; // type 14 only, when convertible
     std::int64_t userData = 0;               // integer field 42
     bool isAutorepeat = false;               // integer field 8
+    // When the event happened, on the session's MonotonicClock (for hardware events the moment
+    // the device reported, not when a tap got round to it).
+    std::chrono::nanoseconds timestamp{0};
 
     bool operator==(const KeyEventRecord&) const = default;
 };

@@ -56,7 +56,7 @@ public:
             event.value == 0 ? void(m_down.erase(event.code)) : void(m_down.insert(event.code));
         }
         const std::uint64_t grab = m_device->currentGrab();
-        return {Read::event, event, grab != 0 && wire.grab != grab};
+        return {Read::event, event, grab != 0 && wire.grab != grab, wire.time};
     }
 
     bool setGrabbed(bool grabbed) override {
@@ -181,16 +181,21 @@ void FakeDevice::send(const std::vector<InputEvent>& events) {
     write(events, currentGrab());
 }
 
+void FakeDevice::sendAt(std::chrono::nanoseconds time, const std::vector<InputEvent>& events) {
+    write(events, currentGrab(), time);
+}
+
 void FakeDevice::sendAsTheGrabBegins(const std::vector<InputEvent>& events) {
     const std::lock_guard lock(m_mutex);
     m_asTheGrabBegins = events;
 }
 
-void FakeDevice::write(const std::vector<InputEvent>& events, std::uint64_t grab) {
+void FakeDevice::write(const std::vector<InputEvent>& events, std::uint64_t grab,
+                       std::chrono::nanoseconds time) {
     std::vector<InputEvent> report = events;
     report.push_back({EV_SYN, SYN_REPORT, 0});
     for (const InputEvent& event : report) {
-        const Wire wire{event, grab};
+        const Wire wire{event, grab, time};
         [[maybe_unused]] const auto written = ::write(m_pipe[1], &wire, sizeof wire);
     }
 }

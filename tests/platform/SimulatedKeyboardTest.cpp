@@ -1,4 +1,5 @@
 // The simulated hardware keyboard and session: what the engine relies on from the platform.
+#include "platform/sim/ManualDispatch.h"
 #include "platform/sim/Session.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,23 @@ TEST_F(SimulatedKeyboardTest, PostedEventsEnterAheadOfEveryTap) {
     EXPECT_EQ(seen, 1);
     ASSERT_EQ(session.delivered().size(), 1u);
     EXPECT_TRUE(session.delivered()[0].posted);
+}
+
+TEST(SimulatedSessionTimeTest, EventsCarryTheSessionsVirtualTime) {
+    using namespace std::chrono_literals;
+    platform::ManualDispatch dispatch;
+    Session session({.clock = &dispatch.clock()});
+    session.keyboard().press(0);
+    dispatch.advance(120ms);
+    session.keyboard().release(0);
+    session.keyboard().pressSystemKey(16);
+    const auto created = session.createKeyboardEvent(11, true);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->timestamp, 120ms);
+    ASSERT_EQ(session.delivered().size(), 3u);
+    EXPECT_EQ(session.delivered()[0].event.timestamp, 0ms);
+    EXPECT_EQ(session.delivered()[1].event.timestamp, 120ms);
+    EXPECT_EQ(session.delivered()[2].event.timestamp, 120ms);
 }
 
 } // namespace

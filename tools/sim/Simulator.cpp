@@ -63,7 +63,7 @@ void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep
     seedPreferences(options, preferences);
     platform::ManualDispatch dispatch;
     platform::PosixProcessRunner runner;
-    sim::Session session({.hidStateFile = options.hidStateFile});
+    sim::Session session({.hidStateFile = options.hidStateFile, .clock = &dispatch.clock()});
     session.setApplicationObserver([&console](const sim::Delivery& delivery) {
         console.line(describeDelivery(delivery.event));
     });

@@ -61,7 +61,9 @@ DeviceHub::DeviceHub(DeviceSystem& system, VirtualKeyboard& output,
     , m_keyboard(
           [this](const platform::KeyEventRecord& event) {
               if (m_fromGrabbed && m_events.route) {
-                  m_events.route(event);
+                  platform::KeyEventRecord stamped = event;
+                  stamped.timestamp = m_eventTime;
+                  m_events.route(stamped);
               }
           },
           m_hid)
@@ -183,6 +185,7 @@ bool DeviceHub::readQueued(std::uint64_t id) {
             // never see it come up. The grab waits for its release.
             device->ungrab();
         }
+        m_eventTime = next.time;
         handle(*device, next.event, device->isGrabbed() && !next.beforeGrab);
     }
 }

@@ -113,7 +113,8 @@ private:
     bool m_scanned = false;
     bool m_wanted = false;
     bool m_interrupted = false;
-    bool m_fromGrabbed = false; // the key being read comes from a grabbed device
+    bool m_fromGrabbed = false;              // the key being read comes from a grabbed device
+    std::chrono::nanoseconds m_eventTime{0}; // and its device's time stamp
     std::bitset<LED_CNT> m_leds;
     std::bitset<LED_CNT> m_ledsKnown; // what the desktop has set since we began
 };

@@ -2,6 +2,7 @@
 
 #include "platform/linux/DeviceInfo.h"
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <vector>
@@ -17,6 +18,8 @@ public:
         InputEvent event;
         // Sent before the grab that holds now began: every other reader had it too.
         bool beforeGrab = false;
+        // The event's time stamp on CLOCK_MONOTONIC (the clock the steady clock reads).
+        std::chrono::nanoseconds time{0};
     };
 
     virtual ~InputDevice() = default;

@@ -14,6 +14,7 @@
 #include "platform/posix/IniPreferences.h"
 #include "platform/posix/PosixProcessRunner.h"
 #include "platform/posix/StdoutConsole.h"
+#include "platform/posix/SteadyClock.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/qt/KeyboardFeed.h"
@@ -42,10 +43,11 @@ std::filesystem::path preferencesFile() {
 
 // The simulated session stands in for the platform's: its trust and its HID state file are the
 // stand-ins' settings.
-sim::SessionOptions sessionOptions() {
+sim::SessionOptions sessionOptions(const MonotonicClock& clock) {
     return {.trusted = std::getenv("VELMORA_SIM_UNTRUSTED") == nullptr,
             .hidStateFile = sim::HidStateFile::defaultPath(),
-            .recordsDeliveries = false};
+            .recordsDeliveries = false,
+            .clock = &clock};
 }
 
 // The keyboard session with the trust it needs.
@@ -59,13 +61,14 @@ public:
 class SimulatedKeyboardSession final : public KeyboardSession {
 public:
     SimulatedKeyboardSession()
-        : m_session(sessionOptions())
+        : m_session(sessionOptions(m_clock))
         , m_accessibility(m_session)
         , m_feed(m_session) {}
     EventServices& events() override { return m_session; }
     Accessibility& trust() override { return m_accessibility; }
 
 private:
+    SteadyClock m_clock; // fed from the windows as keys come: real time
     sim::Session m_session;
     sim::SimAccessibility m_accessibility;
     KeyboardFeed m_feed;
