@@ -132,6 +132,7 @@ public:
                 .processRunner = m_runner,
                 .hidutilPath = resolveToolPath(build::hidutilPath).string(),
                 .clock = m_clock,
+                .monotonicClock = m_monotonicClock,
                 .eventServices = m_keyboard->events(),
                 .accessibility = m_keyboard->trust(),
                 .httpClient = m_http,
@@ -149,6 +150,7 @@ private:
     QtDispatch m_dispatch;
     PosixProcessRunner m_runner;
     SystemClock m_clock;
+    SteadyClock m_monotonicClock;
     std::unique_ptr<KeyboardSession> m_keyboard;
     QtHttpClient m_http;
     QtAlerts m_alerts;
