@@ -38,10 +38,33 @@ struct SystemEventFields {
 
 inline constexpr std::int16_t auxiliaryButtonSubtype = 8;
 inline constexpr std::int64_t systemKeyUpBit = 0x100;
+inline constexpr std::int64_t systemKeyRepeatBit = 0x1;
 
 // Bits 16-23 of data1: the key type of an auxiliary (media) button.
 constexpr int systemKeyType(std::int64_t data1) {
     return static_cast<int>((data1 >> 16) & 0xFF);
+}
+
+// What the data1 of an auxiliary-button event says: which media key, and how it changed.
+struct SystemKeyChange {
+    int keyType = 0; // bits 16-23
+    bool isDown = false;
+    bool isRepeat = false;
+
+    bool operator==(const SystemKeyChange&) const = default;
+};
+
+// The one decoder of system-defined events: none unless the subtype is an auxiliary button's.
+constexpr std::optional<SystemKeyChange> decodeSystemKey(std::int16_t subtype, std::int64_t data1) {
+    if (subtype != auxiliaryButtonSubtype) {
+        return std::nullopt;
+    }
+    return SystemKeyChange{systemKeyType(data1), (data1 & systemKeyUpBit) == 0,
+                           (data1 & systemKeyRepeatBit) != 0};
+}
+
+constexpr std::optional<SystemKeyChange> decodeSystemKey(const SystemEventFields& fields) {
+    return decodeSystemKey(fields.subtype, fields.data1);
 }
 
 // The view of one keyboard event that every tap works on.
@@ -58,5 +81,11 @@ struct KeyEventRecord {
 
     bool operator==(const KeyEventRecord&) const = default;
 };
+
+// A system-defined event's media key change; none for other events, events the platform could
+// not convert, and other subtypes.
+constexpr std::optional<SystemKeyChange> decodeSystemKey(const KeyEventRecord& event) {
+    return event.system ? decodeSystemKey(*event.system) : std::nullopt;
+}
 
 } // namespace velmora::platform

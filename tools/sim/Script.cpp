@@ -124,12 +124,12 @@ std::string describeDelivery(const platform::KeyEventRecord& event) {
         if (!event.system) {
             return line + "sys.? ?";
         }
-        if (event.system->subtype != platform::auxiliaryButtonSubtype) {
+        const auto change = platform::decodeSystemKey(*event.system);
+        if (!change) {
             return line + "sys:" + std::to_string(event.system->subtype);
         }
-        const std::int64_t data1 = event.system->data1;
-        line += systemKeyName(platform::systemKeyType(data1));
-        line += (data1 & platform::systemKeyUpBit) != 0 ? " up" : " down";
+        line += systemKeyName(change->keyType);
+        line += change->isDown ? " down" : " up";
         return line;
     }
     return line + keyName(event.keyCode) + " " + hex(event.flags);
