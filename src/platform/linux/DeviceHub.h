@@ -113,8 +113,9 @@ private:
     bool m_scanned = false;
     bool m_wanted = false;
     bool m_interrupted = false;
-    bool m_fromGrabbed = false;              // the key being read comes from a grabbed device
-    std::chrono::nanoseconds m_eventTime{0}; // and its device's time stamp
+    bool m_fromGrabbed = false; // the key being read comes from a grabbed device
+    // The time stamp its device gave the key being read.
+    std::chrono::nanoseconds m_eventTime{0};
     std::bitset<LED_CNT> m_leds;
     std::bitset<LED_CNT> m_ledsKnown; // what the desktop has set since we began
 };
