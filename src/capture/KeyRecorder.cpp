@@ -139,14 +139,12 @@ std::optional<RecordedKey> KeyRecorder::decodeKeyDown(const KeyEventRecord& even
 }
 
 std::optional<RecordedKey> KeyRecorder::decodeSystemKey(const KeyEventRecord& event) {
-    if (!event.system || event.system->subtype != platform::auxiliaryButtonSubtype) {
-        return std::nullopt;
-    }
-    if ((event.system->data1 & platform::systemKeyUpBit) != 0) {
+    const auto change = platform::decodeSystemKey(event);
+    if (!change || !change->isDown) {
         return std::nullopt; // only presses are decoded
     }
     // Every key type that names a system key is accepted, so all media keys can be recorded.
-    const auto key = model::systemKeyFromRaw(platform::systemKeyType(event.system->data1));
+    const auto key = model::systemKeyFromRaw(change->keyType);
     if (!key) {
         return std::nullopt;
     }

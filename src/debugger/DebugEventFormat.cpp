@@ -41,8 +41,9 @@ std::string systemTypeLabel(const DebugEvent& event) {
     if (!event.subtype) {
         return "◆ system";
     }
-    if (*event.subtype == platform::auxiliaryButtonSubtype && event.data1) {
-        return (*event.data1 & platform::systemKeyUpBit) != 0 ? "↑ system" : "↓ system";
+    if (const auto change =
+            event.data1 ? platform::decodeSystemKey(*event.subtype, *event.data1) : std::nullopt) {
+        return change->isDown ? "↓ system" : "↑ system";
     }
     return "◆ sys:" + std::to_string(*event.subtype);
 }
@@ -133,8 +134,10 @@ std::optional<std::int64_t> displayedCode(const DebugEvent& event) {
     if (event.keycode) {
         return event.keycode;
     }
-    if (event.subtype == platform::auxiliaryButtonSubtype && event.data1) {
-        return platform::systemKeyType(*event.data1);
+    if (event.subtype && event.data1) {
+        if (const auto change = platform::decodeSystemKey(*event.subtype, *event.data1)) {
+            return change->keyType;
+        }
     }
     return std::nullopt;
 }

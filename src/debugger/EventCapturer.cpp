@@ -1,11 +1,9 @@
 #include "debugger/EventCapturer.h"
 
 #include "interception/EventTapManager.h"
+#include "model/ActionDescription.h"
 #include "model/SystemKeyID.h"
 #include "store/MappingStore.h"
-
-#include <type_traits>
-#include <variant>
 
 namespace velmora::core {
 
@@ -112,10 +110,11 @@ void EventCapturer::decodeSystemDefined(const KeyEventRecord& event, DebugEvent&
     record.subtype = event.system->subtype;
     record.data1 = data1;
     record.data1Hex = hexWord(data1);
-    if (event.system->subtype != platform::auxiliaryButtonSubtype) {
+    const auto change = platform::decodeSystemKey(*event.system);
+    if (!change) {
         return;
     }
-    const auto key = model::systemKeyFromRaw(platform::systemKeyType(data1));
+    const auto key = model::systemKeyFromRaw(change->keyType);
     if (!key) {
         return;
     }
@@ -162,22 +161,7 @@ std::optional<std::string> EventCapturer::interceptionDescription(KeyCode key) c
 }
 
 std::string EventCapturer::targetDescription(const model::TargetAction& action) {
-    using model::TargetAction;
-    return std::visit(
-        [](const auto& target) -> std::string {
-            using Target = std::decay_t<decltype(target)>;
-            if constexpr (std::is_same_v<Target, TargetAction::Block>) {
-                return "Block";
-            } else if constexpr (std::is_same_v<Target, TargetAction::Key>) {
-                return std::string(model::displayName(target.key));
-            } else {
-                if (!target.modifiers.any()) {
-                    return std::string(model::displayName(target.key));
-                }
-                return target.modifiers.symbols() + std::string(model::symbol(target.key));
-            }
-        },
-        action.value());
+    return model::describe(action).name();
 }
 
 } // namespace velmora::core

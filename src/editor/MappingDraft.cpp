@@ -1,9 +1,9 @@
 #include "editor/MappingDraft.h"
 
+#include "model/Overloaded.h"
 #include "store/MappingStore.h"
 
 #include <array>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -43,15 +43,14 @@ MappingDraft::MappingDraft(std::optional<KeyMapping> existing)
     }
     sourceKey = RecordedKey{existingMapping->sourceKey, {}};
     std::visit(
-        [this](const auto& action) {
-            using Case = std::decay_t<decltype(action)>;
-            if constexpr (std::is_same_v<Case, TargetAction::Block>) {
-                targetType = TargetType::block;
-            } else if constexpr (std::is_same_v<Case, TargetAction::Key>) {
+        model::Overloaded{
+            [this](const TargetAction::Block&) { targetType = TargetType::block; },
+            [this](const TargetAction::Key& action) {
                 targetKey = RecordedKey{model::SourceKey::regular(action.key), {}};
-            } else {
+            },
+            [this](const TargetAction::Combination& action) {
                 targetKey = RecordedKey{model::SourceKey::regular(action.key), action.modifiers};
-            }
+            },
         },
         existingMapping->targetAction.value());
 }

@@ -1,6 +1,6 @@
 #include "editor/MappingListModel.h"
 
-#include "model/RecordedKey.h"
+#include "model/ActionDescription.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -11,22 +11,6 @@ namespace {
 
 bool sameId(const model::KeyMapping& a, const model::KeyMapping& b) {
     return a.id == b.id;
-}
-
-std::string targetText(const model::TargetAction& action) {
-    return std::visit(
-        [](const auto& value) -> std::string {
-            using Case = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<Case, model::TargetAction::Block>) {
-                return "Block";
-            } else if constexpr (std::is_same_v<Case, model::TargetAction::Key>) {
-                return std::string(model::symbol(value.key));
-            } else {
-                return model::RecordedKey{model::SourceKey::regular(value.key), value.modifiers}
-                    .displayString();
-            }
-        },
-        action.value());
 }
 
 // How many leading and trailing rows keep their ids, the trailing ones counted only past the
@@ -153,7 +137,7 @@ QVariant MappingListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: {
         const std::string text = std::string(mapping.sourceKey.symbol()) + " → " +
-                                 targetText(mapping.targetAction) +
+                                 model::describe(mapping.targetAction).symbols() +
                                  (mapping.isEnabled ? "" : " (disabled)");
         return QString::fromStdString(text);
     }

@@ -1,6 +1,7 @@
 #include "editor/MappingRowLayout.h"
 
 #include "editor/KeycapPainter.h"
+#include "model/ActionDescription.h"
 #include "ui/Text.h"
 #include "ui/Typography.h"
 
@@ -9,8 +10,7 @@
 #include <QStyleOptionToolButton>
 
 #include <algorithm>
-#include <type_traits>
-#include <variant>
+#include <string_view>
 
 namespace velmora::ui {
 namespace {
@@ -83,35 +83,21 @@ void MappingRowLayout::add(RowPart part, QSize size, QString text, int gapBefore
 }
 
 void MappingRowLayout::layOutTarget(const model::TargetAction& action, KeycapPainter& keycaps) {
-    std::visit(
-        [&](const auto& value) {
-            using Case = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<Case, model::TargetAction::Block>) {
-                add(RowPart::blockSymbol, {blockSymbolSize, blockSymbolSize});
-                const QString word = QStringLiteral("Block");
-                const QFontMetrics metrics(systemFont(11, QFont::Medium));
-                add(RowPart::blockText, {metrics.horizontalAdvance(word), metrics.height()}, word,
-                    groupSpacing);
-            } else if constexpr (std::is_same_v<Case, model::TargetAction::Key>) {
-                const KeycapFace& key = keycaps.face(toQString(model::symbol(value.key)));
-                add(RowPart::targetKeycap, key.size, key.text);
-            } else {
-                const model::Modifiers& m = value.modifiers;
-                const std::pair<bool, const char*> glyphs[] = {
-                    {m.control, "⌃"}, {m.option, "⌥"}, {m.shift, "⇧"}, {m.command, "⌘"}};
-                int gap = 0;
-                for (const auto& [isSet, glyph] : glyphs) {
-                    if (isSet) {
-                        const KeycapFace& face = keycaps.face(QString::fromUtf8(glyph));
-                        add(RowPart::targetKeycap, face.size, face.text, gap);
-                        gap = combinationSpacing;
-                    }
-                }
-                const KeycapFace& key = keycaps.face(toQString(model::symbol(value.key)));
-                add(RowPart::targetKeycap, key.size, key.text, gap);
-            }
-        },
-        action.value());
+    const model::ActionDescription description = model::describe(action);
+    if (description.blocks) {
+        add(RowPart::blockSymbol, {blockSymbolSize, blockSymbolSize});
+        const QString word = toQString(model::ActionDescription::blockWord);
+        const QFontMetrics metrics(systemFont(11, QFont::Medium));
+        add(RowPart::blockText, {metrics.horizontalAdvance(word), metrics.height()}, word,
+            groupSpacing);
+        return;
+    }
+    int gap = 0;
+    for (const std::string_view keycap : description.keycaps) {
+        const KeycapFace& face = keycaps.face(toQString(keycap));
+        add(RowPart::targetKeycap, face.size, face.text, gap);
+        gap = combinationSpacing;
+    }
 }
 
 const RowItem* MappingRowLayout::find(RowPart part) const {

@@ -44,11 +44,11 @@ TapResult EventTranslator::translate(const KeyEventRecord& event) const {
 }
 
 TapResult EventTranslator::handleSystemDefined(const KeyEventRecord& event) const {
-    if (!event.system || event.system->subtype != platform::auxiliaryButtonSubtype) {
+    const auto change = platform::decodeSystemKey(event);
+    if (!change) {
         return TapResult::pass;
     }
-    const std::int64_t data1 = event.system->data1;
-    const auto key = model::systemKeyFromRaw(platform::systemKeyType(data1));
+    const auto key = model::systemKeyFromRaw(change->keyType);
     if (!key) {
         return TapResult::pass;
     }
@@ -57,8 +57,7 @@ TapResult EventTranslator::handleSystemDefined(const KeyEventRecord& event) cons
         return TapResult::pass;
     }
     // The repeat bit is not examined: a held media key's repeat acts like a fresh press.
-    const bool isDown = (data1 & platform::systemKeyUpBit) == 0;
-    return apply(*mapping, isDown, false);
+    return apply(*mapping, change->isDown, false);
 }
 
 TapResult EventTranslator::handleKeyEvent(const KeyEventRecord& event, bool isDown) const {

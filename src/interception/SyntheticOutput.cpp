@@ -1,6 +1,9 @@
 #include "interception/SyntheticOutput.h"
 
+#include "model/Overloaded.h"
+
 #include <string>
+#include <variant>
 
 namespace velmora::core {
 
@@ -18,13 +21,15 @@ void SyntheticOutput::performTargetAction(const model::KeyMapping& mapping, bool
             postKeyEvent(key, isDown, modifiers);
         }
     };
-    const TargetAction::Value& action = mapping.targetAction.value();
-    if (const auto* key = std::get_if<TargetAction::Key>(&action)) {
-        // No modifiers: the event keeps the flags the platform created it with.
-        press(key->key, Modifiers{});
-    } else if (const auto* combination = std::get_if<TargetAction::Combination>(&action)) {
-        press(combination->key, combination->modifiers);
-    }
+    std::visit(model::Overloaded{
+                   [](const TargetAction::Block&) {}, // nothing reaches applications
+                   // No modifiers: the event keeps the flags the platform created it with.
+                   [&](const TargetAction::Key& key) { press(key.key, Modifiers{}); },
+                   [&](const TargetAction::Combination& combination) {
+                       press(combination.key, combination.modifiers);
+                   },
+               },
+               mapping.targetAction.value());
 }
 
 void SyntheticOutput::postKeyEvent(KeyCode key, bool isDown, const Modifiers& modifiers) const {

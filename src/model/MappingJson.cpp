@@ -1,9 +1,12 @@
 #include "model/MappingJson.h"
 
+#include "model/Overloaded.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
 #include <climits>
+#include <variant>
 
 namespace velmora::model {
 namespace {
@@ -291,19 +294,21 @@ void appendModifiers(std::string& out, const Modifiers& m) {
 }
 
 void appendTarget(std::string& out, const TargetAction& action) {
-    const TargetAction::Value& value = action.value();
-    if (const auto* key = std::get_if<TargetAction::Key>(&value)) {
-        out += R"({"key":)";
-        appendKeyPayload(out, rawValue(key->key));
-    } else if (const auto* combination = std::get_if<TargetAction::Combination>(&value)) {
-        out += R"({"combination":{"_0":)";
-        out += std::to_string(rawValue(combination->key));
-        out += R"(,"_1":)";
-        appendModifiers(out, combination->modifiers);
-        out += '}';
-    } else {
-        out += R"({"block":{})";
-    }
+    std::visit(Overloaded{
+                   [&](const TargetAction::Block&) { out += R"({"block":{})"; },
+                   [&](const TargetAction::Key& key) {
+                       out += R"({"key":)";
+                       appendKeyPayload(out, rawValue(key.key));
+                   },
+                   [&](const TargetAction::Combination& combination) {
+                       out += R"({"combination":{"_0":)";
+                       out += std::to_string(rawValue(combination.key));
+                       out += R"(,"_1":)";
+                       appendModifiers(out, combination.modifiers);
+                       out += '}';
+                   },
+               },
+               action.value());
     out += '}';
 }
 

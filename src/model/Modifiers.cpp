@@ -2,21 +2,26 @@
 
 #include "model/KeyCode.h"
 
+#include <utility>
+
 namespace velmora::model {
+
+std::vector<std::string_view> Modifiers::glyphs() const {
+    std::vector<std::string_view> list;
+    const std::pair<bool, std::string_view> all[] = {
+        {control, "⌃"}, {option, "⌥"}, {shift, "⇧"}, {command, "⌘"}};
+    for (const auto& [isSet, glyph] : all) {
+        if (isSet) {
+            list.push_back(glyph);
+        }
+    }
+    return list;
+}
 
 std::string Modifiers::symbols() const {
     std::string text;
-    if (control) {
-        text += "⌃";
-    }
-    if (option) {
-        text += "⌥";
-    }
-    if (shift) {
-        text += "⇧";
-    }
-    if (command) {
-        text += "⌘";
+    for (const std::string_view glyph : glyphs()) {
+        text += glyph;
     }
     return text;
 }

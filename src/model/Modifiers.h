@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmora::model {
 
@@ -18,6 +20,8 @@ struct Modifiers {
     bool any() const { return command || option || control || shift; }
     // Glyphs of the set modifiers in the fixed order ⌃ ⌥ ⇧ ⌘.
     std::string symbols() const;
+    // The same glyphs one by one.
+    std::vector<std::string_view> glyphs() const;
     // The event-flags word with exactly these modifiers set.
     std::uint64_t flags() const;
 };

@@ -10,6 +10,7 @@
 #include "platform/HttpClient.h"
 #include "platform/InstanceChannel.h"
 #include "platform/LoginItem.h"
+#include "platform/MonotonicClock.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ReopenRequests.h"
@@ -31,6 +32,7 @@ struct Ports {
     ProcessRunner& processRunner;
     std::string hidutilPath; // the tool that sets the HID layer's user key mapping
     Clock& clock;
+    MonotonicClock& monotonicClock; // the timeline of key event timestamps
     EventServices& eventServices;
     Accessibility& accessibility;
     HttpClient& httpClient;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/ChangeSignal.h"
+#include "platform/DelayedWork.h"
 
+#include <chrono>
 #include <functional>
 
 namespace velmora::platform {
@@ -19,6 +21,11 @@ public:
     // Runs `onReadable` on the main queue whenever the descriptor has something to read, until
     // the subscription ends. This is how a signal or another thread wakes the main thread.
     [[nodiscard]] virtual Subscription watchReadable(int fd, Work onReadable) = 0;
+
+    // Runs `work` once on the main queue when `delay` has passed, unless the handle went
+    // first. Work due at the same time runs in the order it was asked for. Called on the main
+    // queue.
+    [[nodiscard]] virtual DelayedWork after(std::chrono::milliseconds delay, Work work) = 0;
 
     // Returns once the background work queued so far has run (an owner that the work refers
     // to calls it before it goes).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -37,10 +38,33 @@ struct SystemEventFields {
 
 inline constexpr std::int16_t auxiliaryButtonSubtype = 8;
 inline constexpr std::int64_t systemKeyUpBit = 0x100;
+inline constexpr std::int64_t systemKeyRepeatBit = 0x1;
 
 // Bits 16-23 of data1: the key type of an auxiliary (media) button.
 constexpr int systemKeyType(std::int64_t data1) {
     return static_cast<int>((data1 >> 16) & 0xFF);
+}
+
+// What the data1 of an auxiliary-button event says: which media key, and how it changed.
+struct SystemKeyChange {
+    int keyType = 0; // bits 16-23
+    bool isDown = false;
+    bool isRepeat = false;
+
+    bool operator==(const SystemKeyChange&) const = default;
+};
+
+// The one decoder of system-defined events: none unless the subtype is an auxiliary button's.
+constexpr std::optional<SystemKeyChange> decodeSystemKey(std::int16_t subtype, std::int64_t data1) {
+    if (subtype != auxiliaryButtonSubtype) {
+        return std::nullopt;
+    }
+    return SystemKeyChange{systemKeyType(data1), (data1 & systemKeyUpBit) == 0,
+                           (data1 & systemKeyRepeatBit) != 0};
+}
+
+constexpr std::optional<SystemKeyChange> decodeSystemKey(const SystemEventFields& fields) {
+    return decodeSystemKey(fields.subtype, fields.data1);
 }
 
 // The view of one keyboard event that every tap works on.
@@ -51,8 +75,17 @@ struct KeyEventRecord {
     std::optional<SystemEventFields> system; // type 14 only, when convertible
     std::int64_t userData = 0;               // integer field 42
     bool isAutorepeat = false;               // integer field 8
+    // When the event happened, on the session's MonotonicClock (for hardware events the moment
+    // the device reported, not when a tap got round to it).
+    std::chrono::nanoseconds timestamp{0};
 
     bool operator==(const KeyEventRecord&) const = default;
 };
+
+// A system-defined event's media key change; none for other events, events the platform could
+// not convert, and other subtypes.
+constexpr std::optional<SystemKeyChange> decodeSystemKey(const KeyEventRecord& event) {
+    return event.system ? decodeSystemKey(*event.system) : std::nullopt;
+}
 
 } // namespace velmora::platform

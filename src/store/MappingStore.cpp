@@ -1,6 +1,7 @@
 #include "store/MappingStore.h"
 
 #include "model/MappingJson.h"
+#include "model/Overloaded.h"
 
 #include <algorithm>
 
@@ -198,15 +199,22 @@ void MappingStore::applyCapsLockHIDRemap(const CapsLockRequest& request) {
         }
         return;
     }
-    const auto* key = std::get_if<TargetAction::Key>(&request.mapping->targetAction.value());
-    if (key != nullptr && HIDUtil::hidUsageID(key->key)) {
-        if (!m_hidUtil.remapCapsLock(key->key)) {
+    // Only a plain key has a direct HID entry; a block or a combination goes through F18.
+    const std::optional<KeyCode> direct =
+        std::visit(model::Overloaded{
+                       [](const TargetAction::Block&) { return std::optional<KeyCode>(); },
+                       [](const TargetAction::Key& key) { return std::optional(key.key); },
+                       [](const TargetAction::Combination&) { return std::optional<KeyCode>(); },
+                   },
+                   request.mapping->targetAction.value());
+    if (direct && HIDUtil::hidUsageID(*direct)) {
+        if (!m_hidUtil.remapCapsLock(*direct)) {
             return;
         }
         m_workerRemapped = true;
         m_dispatch.mainAsync([this] { setCapsLockHIDState(true, true); });
         m_console.line("MappingStore: Using direct HID mapping for Caps Lock → " +
-                       std::string(model::displayName(key->key)));
+                       std::string(model::displayName(*direct)));
         return;
     }
     if (!m_hidUtil.remapCapsLock(KeyCode::f18)) {

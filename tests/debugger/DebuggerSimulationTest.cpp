@@ -142,6 +142,31 @@ TEST_F(DebuggerSim, NoiseTokens) {
     }
 }
 
+TEST_F(DebuggerSim, WaitTokensLetTheSessionsClockPassAndRunWhatFallsDue) {
+    using namespace std::chrono_literals;
+    platform::ManualDispatch dispatch;
+    sim::Session session({.clock = &dispatch.clock()});
+    std::vector<std::chrono::nanoseconds> ran;
+    const platform::DelayedWork later =
+        dispatch.after(250ms, [&] { ran.push_back(dispatch.clock().now()); });
+    const platform::DelayedWork sooner =
+        dispatch.after(100ms, [&] { ran.push_back(dispatch.clock().now()); });
+    for (const char* token : {"w:200", "d:a", "w:50", "u:a", "w:0"}) {
+        const auto step = simtool::parseScriptToken(token);
+        ASSERT_TRUE(step) << token;
+        simtool::performStep(session, dispatch, *step);
+    }
+    EXPECT_EQ(ran, (std::vector<std::chrono::nanoseconds>{100ms, 250ms}));
+    ASSERT_EQ(session.delivered().size(), 2U);
+    EXPECT_EQ(session.delivered()[0].event.timestamp, 200ms);
+    EXPECT_EQ(session.delivered()[1].event.timestamp, 250ms);
+
+    EXPECT_EQ(simtool::parseScriptToken("w:3600000")->code, 3'600'000);
+    for (const char* bad : {"w:", "w:-5", "w:+5", "w:3600001", "w:1.5", "w:2s", "w:a"}) {
+        EXPECT_FALSE(simtool::parseScriptToken(bad)) << bad;
+    }
+}
+
 TEST_F(DebuggerSim, TheBinaryTakesTheDebuggerOptions) {
     const std::filesystem::path file = m_dir / "mappings.json";
     std::ofstream(file) << model::encodeMappings(mappings({"a -> b"}));

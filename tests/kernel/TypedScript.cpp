@@ -9,7 +9,7 @@ namespace velmora::kerneltest {
 std::optional<std::vector<InputEvent>> typedToken(std::string_view token) {
     using Action = simtool::ScriptStep::Action;
     const auto step = simtool::parseScriptToken(token);
-    if (!step || step->action == Action::noise) {
+    if (!step || step->action == Action::noise || step->action == Action::wait) {
         return std::nullopt;
     }
     std::optional<int> code;

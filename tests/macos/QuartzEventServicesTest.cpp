@@ -279,10 +279,11 @@ protected:
     std::optional<platform::TapPort> tap;
 };
 
-TEST_F(TapCallbackTest, RecordCarriesTheFieldsAndTheFlagsOfTheEvent) {
+TEST_F(TapCallbackTest, RecordCarriesTheFieldsTheFlagsAndTheTimeOfTheEvent) {
     install(TapOption::defaultFilter);
 
-    press(kCGEventFlagsChanged, {.fields = {{9, 57}, {8, 1}, {42, 5}}, .flags = 0x10100});
+    press(kCGEventFlagsChanged,
+          {.fields = {{9, 57}, {8, 1}, {42, 5}}, .flags = 0x10100, .timestamp = 1'234'567'890'123});
 
     ASSERT_EQ(recorder.records.size(), 1u);
     const KeyEventRecord& record = recorder.records.front();
@@ -291,6 +292,7 @@ TEST_F(TapCallbackTest, RecordCarriesTheFieldsAndTheFlagsOfTheEvent) {
     EXPECT_EQ(record.flags, 0x10100u);
     EXPECT_EQ(record.userData, 5);
     EXPECT_TRUE(record.isAutorepeat);
+    EXPECT_EQ(record.timestamp, std::chrono::nanoseconds(1'234'567'890'123));
 }
 
 TEST_F(TapCallbackTest, SubtypeAndData1AreReadForSystemDefinedEventsOnly) {

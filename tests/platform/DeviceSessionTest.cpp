@@ -228,6 +228,30 @@ TEST_F(DeviceSessionTest, AListenOnlyTapSeesTheKeysThatPassUnchanged) {
     EXPECT_TRUE(runMainUntil([&] { return !laptop->isGrabbed(); }));
 }
 
+TEST_F(DeviceSessionTest, TapsSeeTheTimeTheDeviceStampedNotWhenTheMainThreadGotToIt) {
+    session = std::make_unique<DeviceSession>(system, dispatch);
+    std::vector<std::chrono::nanoseconds> stamps;
+    const auto note = [](const platform::KeyEventRecord& event, void* list) {
+        static_cast<std::vector<std::chrono::nanoseconds>*>(list)->push_back(event.timestamp);
+        return platform::TapResult::pass;
+    };
+    auto tap = session->createTap(platform::TapOption::listenOnly, platform::keyboardEventMask,
+                                  note, &stamps);
+    ASSERT_TRUE(tap);
+    auto source = session->createRunLoopSource(*tap);
+    ASSERT_TRUE(source);
+    session->addToMainRunLoop(*source);
+    session->enableTap(*tap, true);
+    ASSERT_TRUE(runMainUntil([&] { return laptop->isGrabbed(); }));
+    laptop->sendAt(7s, {{EV_KEY, KEY_A, 1}});
+    laptop->sendAt(7s + 250ms, {{EV_KEY, KEY_A, 0}});
+    laptop->sendAt(9s, {{EV_KEY, KEY_B, 1}});
+    ASSERT_TRUE(runMainUntil(framesReach(3)));
+    EXPECT_THAT(stamps, ElementsAre(7s, 7s + 250ms, 9s));
+    session->enableTap(*tap, false);
+    EXPECT_TRUE(runMainUntil([&] { return !laptop->isGrabbed(); }));
+}
+
 struct TrustCase {
     const char* name;
     bool uinputWorks;

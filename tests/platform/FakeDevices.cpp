@@ -56,9 +56,7 @@ public:
             event.value == 0 ? void(m_down.erase(event.code)) : void(m_down.insert(event.code));
         }
         const std::uint64_t grab = m_device->currentGrab();
-        const timeval time{static_cast<time_t>(wire.stamp / 1000000),
-                           static_cast<suseconds_t>(wire.stamp % 1000000)};
-        return {Read::event, event, grab != 0 && wire.grab != grab, false, time};
+        return {Read::event, event, grab != 0 && wire.grab != grab, false, wire.time};
     }
 
     bool setGrabbed(bool grabbed) override {
@@ -184,16 +182,22 @@ void FakeDevice::send(const std::vector<InputEvent>& events) {
     write(events, currentGrab());
 }
 
+void FakeDevice::sendAt(std::chrono::nanoseconds time, const std::vector<InputEvent>& events) {
+    write(events, currentGrab(), time);
+}
+
 void FakeDevice::sendAsTheGrabBegins(const std::vector<InputEvent>& events) {
     const std::lock_guard lock(m_mutex);
     m_asTheGrabBegins = events;
 }
 
-void FakeDevice::write(const std::vector<InputEvent>& events, std::uint64_t grab) {
+void FakeDevice::write(const std::vector<InputEvent>& events, std::uint64_t grab,
+                       std::chrono::nanoseconds time) {
     std::vector<InputEvent> report = events;
     report.push_back({EV_SYN, SYN_REPORT, 0});
-    static std::atomic<std::uint64_t> clock = 1;
-    const std::uint64_t stamp = clock++; // one report, one moment
+    static std::atomic<std::int64_t> clock = 1;
+    const std::chrono::nanoseconds stamp =
+        time != std::chrono::nanoseconds{} ? time : std::chrono::microseconds(clock++);
     for (const InputEvent& event : report) {
         const Wire wire{event, grab, stamp};
         [[maybe_unused]] const auto written = ::write(m_pipe[1], &wire, sizeof wire);

@@ -3,6 +3,7 @@
 #include "platform/linux/DeviceSystem.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,8 @@ public:
     const DeviceInfo& info() const { return m_info; }
     // The events, then SYN_REPORT, as one report of the hardware.
     void send(const std::vector<InputEvent>& events);
+    // The same, stamped with that time, as the kernel stamps every event.
+    void sendAt(std::chrono::nanoseconds time, const std::vector<InputEvent>& events);
     void press(int code) { send({{EV_KEY, static_cast<std::uint16_t>(code), 1}}); }
     void release(int code) { send({{EV_KEY, static_cast<std::uint16_t>(code), 0}}); }
     void repeat(int code) { send({{EV_KEY, static_cast<std::uint16_t>(code), 2}}); }
@@ -67,7 +70,9 @@ public:
     struct Wire {
         InputEvent event;
         std::uint64_t grab = 0;
-        std::uint64_t stamp = 0; // one clock for every fake device, as the kernel's
+        // One clock for every fake device, as the kernel's: each report a moment of its own
+        // unless the test gives the time.
+        std::chrono::nanoseconds time{0};
     };
 
     // The reading end's side.
@@ -77,7 +82,8 @@ public:
     void setLed(int code, bool on);
 
 private:
-    void write(const std::vector<InputEvent>& events, std::uint64_t grab);
+    void write(const std::vector<InputEvent>& events, std::uint64_t grab,
+               std::chrono::nanoseconds time = {});
 
     DeviceInfo m_info;
     OperationLog& m_log;

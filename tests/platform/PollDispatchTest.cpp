@@ -96,5 +96,42 @@ TEST(PollDispatchTest, BackgroundWorkRunsOneAtATimeInOrder) {
     }
 }
 
+TEST(PollDispatchTest, DelayedWorkRunsOnceOnTheLoopInOrderOfDueTimeUnlessCancelled) {
+    using namespace std::chrono_literals;
+    PollDispatch dispatch;
+    std::vector<int> order;
+    DelayedWork cancelled = dispatch.after(5ms, [&] { order.push_back(-1); });
+    const DelayedWork last = dispatch.after(30ms, [&] {
+        order.push_back(3);
+        dispatch.quit();
+    });
+    const DelayedWork first = dispatch.after(10ms, [&] { order.push_back(1); });
+    const DelayedWork second = dispatch.after(20ms, [&] { order.push_back(2); });
+    cancelled.cancel();
+    dispatch.run();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    dispatch.mainAsync([&] { dispatch.quit(); });
+    dispatch.run();
+    EXPECT_EQ(order.size(), 3U) << "each runs once";
+}
+
+TEST(PollDispatchTest, TheLoopWaitsWithoutALimitWhenNothingIsDue) {
+    using namespace std::chrono_literals;
+    PollDispatch dispatch;
+    EXPECT_EQ(dispatch.waitMilliseconds(), -1);
+    {
+        const DelayedWork far = dispatch.after(1h, [] {});
+        EXPECT_GT(dispatch.waitMilliseconds(), 0);
+        const DelayedWork now = dispatch.after(0ms, [] {});
+        EXPECT_EQ(dispatch.waitMilliseconds(), 0);
+    }
+    EXPECT_EQ(dispatch.waitMilliseconds(), -1) << "cancelled work leaves no wake-up behind";
+    bool ran = false;
+    const DelayedWork due = dispatch.after(0ms, [&] { ran = true; });
+    dispatch.runPending();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dispatch.waitMilliseconds(), -1);
+}
+
 } // namespace
 } // namespace velmora::platform

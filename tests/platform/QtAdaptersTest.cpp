@@ -6,9 +6,11 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,31 @@ TEST(QtDispatchTest, BackgroundWorkRunsInOrderOffTheMainThreadAndReportsBack) {
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(offMain);
 }
+
+TEST(QtDispatchTest, DelayedWorkRunsOnceInOrderOfDueTimeUnlessItsHandleWent) {
+    using namespace std::chrono_literals;
+    QEventLoop loop;
+    std::vector<int> order;
+    DelayedWork outliving;
+    {
+        QtDispatch dispatch;
+        DelayedWork cancelled = dispatch.after(5ms, [&] { order.push_back(-1); });
+        const DelayedWork last = dispatch.after(30ms, [&] {
+            order.push_back(3);
+            loop.quit();
+        });
+        const DelayedWork first = dispatch.after(10ms, [&] { order.push_back(1); });
+        const DelayedWork tieA = dispatch.after(20ms, [&] { order.push_back(2); });
+        const DelayedWork tieB = dispatch.after(20ms, [&] { order.push_back(22); });
+        cancelled.cancel();
+        QTimer::singleShot(60s, &loop, [&] { loop.quit(); }); // only a safety net
+        loop.exec();
+        EXPECT_EQ(order, (std::vector<int>{1, 2, 22, 3}));
+        // Pending work dies with its queues; its handle, kept beyond them, is harmless.
+        outliving = dispatch.after(1ms, [&] { order.push_back(-2); });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order.size(), 4U);
 
 QStringList warnings;
 void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {

@@ -1,4 +1,5 @@
 // The simulated hardware keyboard and session: what the engine relies on from the platform.
+#include "platform/sim/ManualDispatch.h"
 #include "platform/sim/Session.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,59 @@ TEST_F(SimulatedKeyboardTest, PostedEventsEnterAheadOfEveryTap) {
     EXPECT_EQ(seen, 1);
     ASSERT_EQ(session.delivered().size(), 1u);
     EXPECT_TRUE(session.delivered()[0].posted);
+}
+
+TEST(SimulatedSessionTimeTest, EventsCarryTheSessionsVirtualTime) {
+    using namespace std::chrono_literals;
+    platform::ManualDispatch dispatch;
+    Session session({.clock = &dispatch.clock()});
+    session.keyboard().press(0);
+    dispatch.advance(120ms);
+    session.keyboard().release(0);
+    session.keyboard().pressSystemKey(16);
+    const auto created = session.createKeyboardEvent(11, true);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->timestamp, 120ms);
+    ASSERT_EQ(session.delivered().size(), 3u);
+    EXPECT_EQ(session.delivered()[0].event.timestamp, 0ms);
+    EXPECT_EQ(session.delivered()[1].event.timestamp, 120ms);
+    EXPECT_EQ(session.delivered()[2].event.timestamp, 120ms);
+}
+
+TEST(SystemKeyDecodeTest, Data1TellsTheKeyTypeItsDirectionAndARepeat) {
+    using platform::decodeSystemKey;
+    using platform::SystemKeyChange;
+    struct Case {
+        std::int16_t subtype;
+        std::int64_t data1;
+        std::optional<SystemKeyChange> change;
+    };
+    const Case cases[] = {
+        {8, 0x100A00, SystemKeyChange{16, true, false}},  // play pressed, as macOS sends it
+        {8, 0x100B00, SystemKeyChange{16, false, false}}, // released
+        {8, 0x000A01, SystemKeyChange{0, true, true}},    // volume up, repeating
+        {8, 0x7F0A00, SystemKeyChange{127, true, false}}, // a type no key names: decoded still
+        {7, 0x100A00, std::nullopt},                      // another subtype: no media key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data1);
+        EXPECT_EQ(decodeSystemKey(c.subtype, c.data1), c.change);
+    }
+    EXPECT_EQ(decodeSystemKey(platform::KeyEventRecord{.type = 14}), std::nullopt)
+        << "an event the platform could not convert";
+
+    // What the simulated keyboard encodes, the decoder reads back.
+    Session session;
+    session.keyboard().pressSystemKey(16);
+    session.keyboard().repeatSystemKey(16);
+    session.keyboard().releaseSystemKey(16);
+    std::vector<std::optional<SystemKeyChange>> read;
+    for (const Delivery& delivery : session.delivered()) {
+        read.push_back(decodeSystemKey(delivery.event));
+    }
+    EXPECT_EQ(read, (std::vector<std::optional<SystemKeyChange>>{
+                        SystemKeyChange{16, true, false}, SystemKeyChange{16, true, true},
+                        SystemKeyChange{16, false, false}}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ReferenceModel.h"
 
+#include "model/Overloaded.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -186,11 +188,15 @@ void ReferenceModel::stop() {
 
 std::pair<std::uint64_t, bool>
 ReferenceModel::capsLockDestination(const model::TargetAction& target) {
-    if (const auto* key = std::get_if<TargetAction::Key>(&target.value())) {
-        const KeyFacts* facts = factsOf(model::rawValue(key->key));
-        if (facts != nullptr && facts->hidUsage) {
-            return {hidPage | *facts->hidUsage, true};
-        }
+    const KeyFacts* facts = std::visit(
+        model::Overloaded{
+            [](const TargetAction::Block&) -> const KeyFacts* { return nullptr; },
+            [](const TargetAction::Key& key) { return factsOf(model::rawValue(key.key)); },
+            [](const TargetAction::Combination&) -> const KeyFacts* { return nullptr; },
+        },
+        target.value());
+    if (facts != nullptr && facts->hidUsage) {
+        return {hidPage | *facts->hidUsage, true};
     }
     return {hidF18Value, false};
 }
@@ -386,13 +392,20 @@ std::vector<KeyEventRecord> ReferenceModel::output(const KeyMapping& mapping, bo
                                                    bool fullPress) const {
     int code = 0;
     std::uint64_t flags = 0;
-    const TargetAction::Value& action = mapping.targetAction.value();
-    if (const auto* key = std::get_if<TargetAction::Key>(&action)) {
-        code = model::rawValue(key->key);
-    } else if (const auto* combination = std::get_if<TargetAction::Combination>(&action)) {
-        code = model::rawValue(combination->key);
-        flags = flagsOf(combination->modifiers);
-    } else {
+    const bool posts = std::visit(model::Overloaded{
+                                      [](const TargetAction::Block&) { return false; },
+                                      [&](const TargetAction::Key& key) {
+                                          code = model::rawValue(key.key);
+                                          return true;
+                                      },
+                                      [&](const TargetAction::Combination& combination) {
+                                          code = model::rawValue(combination.key);
+                                          flags = flagsOf(combination.modifiers);
+                                          return true;
+                                      },
+                                  },
+                                  mapping.targetAction.value());
+    if (!posts) {
         return {}; // block: swallowed, nothing posted
     }
     if (fullPress) {

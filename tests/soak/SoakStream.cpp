@@ -1,6 +1,9 @@
 #include "SoakStream.h"
 
+#include "model/Overloaded.h"
+
 #include <algorithm>
+#include <variant>
 
 namespace velmora::soak {
 namespace {
@@ -39,19 +42,20 @@ std::string systemKeyName(int keyType) {
 }
 
 std::string describeTarget(const TargetAction& action) {
-    const TargetAction::Value& value = action.value();
-    if (const auto* key = std::get_if<TargetAction::Key>(&value)) {
-        return std::string(model::caseName(key->key));
-    }
-    if (const auto* combination = std::get_if<TargetAction::Combination>(&value)) {
-        const model::Modifiers& m = combination->modifiers;
-        std::string text = m.command ? "cmd+" : "";
-        text += m.option ? "opt+" : "";
-        text += m.control ? "ctrl+" : "";
-        text += m.shift ? "shift+" : "";
-        return (m.any() ? text : "none+") + std::string(model::caseName(combination->key));
-    }
-    return "block";
+    return std::visit(
+        model::Overloaded{
+            [](const TargetAction::Block&) { return std::string("block"); },
+            [](const TargetAction::Key& key) { return std::string(model::caseName(key.key)); },
+            [](const TargetAction::Combination& combination) {
+                const model::Modifiers& m = combination.modifiers;
+                std::string text = m.command ? "cmd+" : "";
+                text += m.option ? "opt+" : "";
+                text += m.control ? "ctrl+" : "";
+                text += m.shift ? "shift+" : "";
+                return (m.any() ? text : "none+") + std::string(model::caseName(combination.key));
+            },
+        },
+        action.value());
 }
 
 std::string describeMapping(const KeyMapping& mapping) {

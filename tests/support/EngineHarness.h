@@ -66,7 +66,7 @@ public:
     platform::ManualDispatch dispatch;
     RecordingConsole console;
     CountingProcessRunner runner;
-    sim::Session session;
+    sim::Session session{{.clock = &dispatch.clock()}}; // both on the one virtual time
     FakeClock clock;
     std::unique_ptr<core::Engine> engine;
     core::MappingStore* store = nullptr;         // the engine's

@@ -2,6 +2,8 @@
 
 #include "platform/Dispatch.h"
 #include "platform/posix/ReadableWatches.h"
+#include "platform/posix/TimerList.h"
+#include "platform/sim/VirtualClock.h"
 
 #include <condition_variable>
 #include <deque>
@@ -11,7 +13,8 @@
 namespace velmora::test {
 
 // A real serial background thread, and a main queue that the test thread drains: the threads
-// of the program, for tests that must show the store is safe across them.
+// of the program, for tests that must show the store is safe across them. Time is virtual, as
+// in the manual queues: delayed work runs on the test thread in advance().
 class ThreadedDispatch : public platform::Dispatch {
 public:
     ThreadedDispatch()
@@ -46,6 +49,25 @@ public:
         std::unique_lock lock(m_mutex);
         m_wake.wait(lock, [this] { return m_background.empty() && !m_busy; });
     }
+
+    platform::DelayedWork after(std::chrono::milliseconds delay, Work work) override {
+        return m_timers.add(m_clock.now() + delay, std::move(work));
+    }
+
+    // Lets `time` pass on the calling thread: each delayed item that falls due runs in order,
+    // with the clock at its due time, and the queues settle after each.
+    std::size_t advance(std::chrono::nanoseconds time) {
+        const std::chrono::nanoseconds until = m_clock.now() + time;
+        std::size_t ran = 0;
+        for (auto due = m_timers.nextDue(); due && *due <= until; due = m_timers.nextDue()) {
+            m_clock.advanceTo(*due);
+            ran += m_timers.runNext(m_clock.now()) ? 1 : 0;
+            settle();
+        }
+        m_clock.advanceTo(until);
+        return ran;
+    }
+    const platform::VirtualClock& clock() const { return m_clock; }
 
     // Runs main-queue work on the calling thread until both queues are empty and idle.
     void settle() {
@@ -97,6 +119,8 @@ private:
     bool m_busy = false;
     bool m_stopping = false;
     platform::ReadableWatches m_watches;
+    platform::VirtualClock m_clock;
+    platform::TimerList m_timers;
     std::thread m_worker;
 };
 

@@ -39,6 +39,8 @@ std::optional<ScriptStep::Action> actionOf(char letter) {
         return ScriptStep::Action::tap;
     case 'n':
         return ScriptStep::Action::noise;
+    case 'w':
+        return ScriptStep::Action::wait;
     default:
         return std::nullopt;
     }
@@ -77,6 +79,18 @@ std::optional<ScriptStep> parseNoise(std::string_view key) {
     return ScriptStep{ScriptStep::Action::noise, true, subtype};
 }
 
+std::optional<ScriptStep> parseWait(std::string_view milliseconds) {
+    int value = 0;
+    const char* const end = milliseconds.data() + milliseconds.size();
+    const auto [stop, error] = std::from_chars(milliseconds.data(), end, value);
+    // Digits only: from_chars alone would take a sign.
+    if (error != std::errc() || stop != end || milliseconds.front() == '-' ||
+        value > maxWaitMilliseconds) {
+        return std::nullopt;
+    }
+    return ScriptStep{ScriptStep::Action::wait, false, value};
+}
+
 std::string orDash(const std::optional<std::string>& text) {
     return text.value_or("-");
 }
@@ -94,6 +108,9 @@ std::optional<ScriptStep> parseScriptToken(std::string_view token) {
     std::string_view key = token.substr(2);
     if (*action == ScriptStep::Action::noise) {
         return parseNoise(key);
+    }
+    if (*action == ScriptStep::Action::wait) {
+        return parseWait(key);
     }
     ScriptStep step{*action, false, 0};
     if (key.starts_with(systemPrefix)) {
@@ -124,12 +141,12 @@ std::string describeDelivery(const platform::KeyEventRecord& event) {
         if (!event.system) {
             return line + "sys.? ?";
         }
-        if (event.system->subtype != platform::auxiliaryButtonSubtype) {
+        const auto change = platform::decodeSystemKey(*event.system);
+        if (!change) {
             return line + "sys:" + std::to_string(event.system->subtype);
         }
-        const std::int64_t data1 = event.system->data1;
-        line += systemKeyName(platform::systemKeyType(data1));
-        line += (data1 & platform::systemKeyUpBit) != 0 ? " up" : " down";
+        line += systemKeyName(change->keyType);
+        line += change->isDown ? " down" : " up";
         return line;
     }
     return line + keyName(event.keyCode) + " " + hex(event.flags);

@@ -8,13 +8,18 @@
 #include "platform/sim/MemoryPreferences.h"
 #include "platform/sim/Session.h"
 
+#include <chrono>
 #include <memory>
 
 namespace velmora::simtool {
-namespace {
 
-void perform(sim::Session& session, const ScriptStep& step) {
+void performStep(sim::Session& session, platform::ManualDispatch& dispatch,
+                 const ScriptStep& step) {
     using Action = ScriptStep::Action;
+    if (step.action == Action::wait) {
+        dispatch.advance(std::chrono::milliseconds(step.code)); // what falls due runs, in order
+        return;
+    }
     if (step.action == Action::noise) {
         session.hardwareEvent(noiseEvent(step));
         return;
@@ -43,8 +48,6 @@ void perform(sim::Session& session, const ScriptStep& step) {
     }
 }
 
-} // namespace
-
 void seedPreferences(const SimulatorOptions& options, platform::Preferences& preferences) {
     if (options.mappingsDocument) {
         preferences.setData(core::MappingStore::userDefaultsKey, *options.mappingsDocument);
@@ -63,7 +66,7 @@ void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep
     seedPreferences(options, preferences);
     platform::ManualDispatch dispatch;
     platform::PosixProcessRunner runner;
-    sim::Session session({.hidStateFile = options.hidStateFile});
+    sim::Session session({.hidStateFile = options.hidStateFile, .clock = &dispatch.clock()});
     session.setApplicationObserver([&console](const sim::Delivery& delivery) {
         console.line(describeDelivery(delivery.event));
     });
@@ -89,7 +92,7 @@ void runSimulation(const SimulatorOptions& options, const std::vector<ScriptStep
     }
 
     for (const ScriptStep& step : script) {
-        perform(session, step);
+        performStep(session, dispatch, step);
         dispatch.drainAll();
     }
     capturer.reset();

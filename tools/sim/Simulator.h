@@ -3,6 +3,8 @@
 #include "Script.h"
 #include "platform/Console.h"
 #include "platform/Preferences.h"
+#include "platform/sim/ManualDispatch.h"
+#include "platform/sim/Session.h"
 
 #include <filesystem>
 #include <optional>
@@ -24,6 +26,10 @@ struct SimulatorOptions {
 
 // The stored state the options ask for, as an earlier run may have left it.
 void seedPreferences(const SimulatorOptions& options, platform::Preferences& preferences);
+
+// One step of a script on the session: keys through its keyboard, noise into its hardware end,
+// a wait on the queues' virtual clock.
+void performStep(sim::Session& session, platform::ManualDispatch& dispatch, const ScriptStep& step);
 
 // Runs the engine headless on a simulated session: the real store and tap manager, in-memory
 // preferences, the hidutil stand-in as a real process. Every line (the program's own and one

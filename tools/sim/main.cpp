@@ -46,9 +46,10 @@ from the keyboard.
   --version         print the version and exit
 
 SCRIPT tokens: d:KEY press, u:KEY release, r:KEY autorepeat, t:KEY press and release,
-n:flags an empty flags-changed event, n:N a system-defined event of subtype N. KEY is a key
-name (a, capsLock, leftShift), sys. and a media key name (sys.volumeUp), or a raw code (#10,
-sys.#8).
+n:flags an empty flags-changed event, n:N a system-defined event of subtype N, w:MS let MS
+milliseconds of the session's clock pass (what falls due meanwhile runs, in order). KEY is a
+key name (a, capsLock, leftShift), sys. and a media key name (sys.volumeUp), or a raw code
+(#10, sys.#8).
 )";
 
 constexpr int usageError = 2;

@@ -63,7 +63,9 @@ DeviceHub::DeviceHub(DeviceSystem& system, VirtualKeyboard& output,
           [this](const platform::KeyEventRecord& event) {
               m_modelSpoke = true;
               if (m_fromGrabbed && m_events.route) {
-                  m_events.route(event, m_source);
+                  platform::KeyEventRecord stamped = event;
+                  stamped.timestamp = m_eventTime;
+                  m_events.route(stamped, m_source);
               }
           },
           m_hid)
@@ -238,10 +240,6 @@ InputDevice::Next DeviceHub::takeNext(HubDevice& device) {
 }
 
 void DeviceHub::readInOrder(std::span<const std::uint64_t> ids) {
-    const auto isEarlier = [](const timeval& left, const timeval& right) {
-        return left.tv_sec != right.tv_sec ? left.tv_sec < right.tv_sec
-                                           : left.tv_usec < right.tv_usec;
-    };
     for (;;) {
         // The device whose next report the kernel took first (a gone one first of all). Those
         // found empty are looked at twice: a report that came to one of them after the first
@@ -264,7 +262,7 @@ void DeviceHub::readInOrder(std::span<const std::uint64_t> ids) {
                     continue;
                 }
                 if (first == nullptr || ahead->status == InputDevice::Read::gone ||
-                    isEarlier(ahead->time, first->lookahead()->time)) {
+                    ahead->time < first->lookahead()->time) {
                     first = device;
                 }
             }
@@ -312,6 +310,7 @@ DeviceHub::Step DeviceHub::consume(HubDevice& device, const InputDevice::Next& n
         // never see it come up. The grab waits for its release.
         device.ungrab();
     }
+    m_eventTime = next.time;
     handle(device, next.event, device.isGrabbed() && !next.beforeGrab);
     return Step::more;
 }

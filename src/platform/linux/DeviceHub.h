@@ -11,6 +11,7 @@
 #include "platform/sim/Keyboard.h"
 
 #include <array>
+#include <chrono>
 #include <bitset>
 #include <cstdint>
 #include <filesystem>
@@ -157,6 +158,8 @@ private:
     std::array<std::uint8_t, KEY_CNT> m_holders{};
     std::vector<std::uint64_t> m_allIds; // kept between reads: no allocation on a key's way
     bool m_grabAgain = false;            // the grabs were lost while reading: taken again after
+    // The time stamp its device gave the key being read.
+    std::chrono::nanoseconds m_eventTime{0};
     std::bitset<LED_CNT> m_leds;
     std::bitset<LED_CNT> m_ledsKnown; // what the desktop has set since we began
 };

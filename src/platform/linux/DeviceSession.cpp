@@ -1,6 +1,7 @@
 #include "platform/linux/DeviceSession.h"
 
 #include "platform/linux/DeviceSelection.h"
+#include "platform/posix/SteadyClock.h"
 
 #include <utility>
 
@@ -147,6 +148,7 @@ std::optional<KeyEventRecord> DeviceSession::createKeyboardEvent(std::uint16_t k
     KeyEventRecord event;
     event.type = keyDown ? platform::eventType::keyDown : platform::eventType::keyUp;
     event.keyCode = keyCode;
+    event.timestamp = platform::SteadyClock().now(); // the clock device events are stamped on
     return event;
 }
 

@@ -55,6 +55,10 @@ timeval monotonicNow() {
     return {now.tv_sec, static_cast<suseconds_t>(now.tv_nsec / 1000)};
 }
 
+std::chrono::nanoseconds stampOf(const timeval& time) {
+    return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+}
+
 bool isEarlier(const timeval& left, const timeval& right) {
     return left.tv_sec != right.tv_sec ? left.tv_sec < right.tv_sec : left.tv_usec < right.tv_usec;
 }
@@ -74,7 +78,8 @@ std::unique_ptr<EvdevDevice> EvdevDevice::open(const std::string& node) {
         ::close(fd);
         return nullptr;
     }
-    // Stamps on the clock the grab's own moment is taken from.
+    // Stamps on the clock the grab's own moment is taken from, which is also the steady clock
+    // the rest of Velmora measures time on (libevdev sets it with EVIOCSCLOCKID).
     libevdev_set_clock_id(device, CLOCK_MONOTONIC);
     return std::unique_ptr<EvdevDevice>(new EvdevDevice(fd, device, node));
 }
@@ -114,7 +119,7 @@ InputDevice::Next EvdevDevice::next() {
                 {event.type, event.code, event.value},
                 m_grabbed && wentToAll(event),
                 dropped,
-                event.time};
+                stampOf(event.time)};
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/linux/DeviceInfo.h"
 
+#include <chrono>
 #include <optional>
 #include <span>
-#include <sys/time.h>
 #include <vector>
 
 namespace velmora::devices {
@@ -20,8 +20,9 @@ public:
         bool beforeGrab = false;
         // The first event after the kernel dropped some (the reader fell behind).
         bool dropped = false;
-        // When the kernel took it, on the monotonic clock: what orders the events of devices.
-        timeval time{};
+        // When the kernel took it, on CLOCK_MONOTONIC (the clock the steady clock reads): what
+        // orders the events of devices, and the time stamp of the key it makes.
+        std::chrono::nanoseconds time{0};
     };
 
     virtual ~InputDevice() = default;

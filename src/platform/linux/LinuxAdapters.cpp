@@ -15,6 +15,7 @@
 #include "platform/posix/IniPreferences.h"
 #include "platform/posix/PosixProcessRunner.h"
 #include "platform/posix/StdoutConsole.h"
+#include "platform/posix/SteadyClock.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/qt/KeyboardFeed.h"
@@ -43,10 +44,11 @@ std::filesystem::path preferencesFile() {
 
 // The simulated session stands in for the platform's: its trust and its HID state file are the
 // stand-ins' settings.
-sim::SessionOptions sessionOptions() {
+sim::SessionOptions sessionOptions(const MonotonicClock& clock) {
     return {.trusted = std::getenv("VELMORA_SIM_UNTRUSTED") == nullptr,
             .hidStateFile = sim::HidStateFile::defaultPath(),
-            .recordsDeliveries = false};
+            .recordsDeliveries = false,
+            .clock = &clock};
 }
 
 // The keyboard session with the trust it needs.
@@ -60,13 +62,14 @@ public:
 class SimulatedKeyboardSession final : public KeyboardSession {
 public:
     SimulatedKeyboardSession()
-        : m_session(sessionOptions())
+        : m_session(sessionOptions(m_clock))
         , m_accessibility(m_session)
         , m_feed(m_session, &m_capsLock) {}
     EventServices& events() override { return m_session; }
     Accessibility& trust() override { return m_accessibility; }
 
 private:
+    SteadyClock m_clock; // fed from the windows as keys come: real time
     sim::Session m_session;
     sim::SimAccessibility m_accessibility;
     X11CapsLockState m_capsLock;
@@ -132,6 +135,7 @@ public:
                 .processRunner = m_runner,
                 .hidutilPath = resolveToolPath(build::hidutilPath).string(),
                 .clock = m_clock,
+                .monotonicClock = m_monotonicClock,
                 .eventServices = m_keyboard->events(),
                 .accessibility = m_keyboard->trust(),
                 .httpClient = m_http,
@@ -149,6 +153,7 @@ private:
     QtDispatch m_dispatch;
     PosixProcessRunner m_runner;
     SystemClock m_clock;
+    SteadyClock m_monotonicClock;
     std::unique_ptr<KeyboardSession> m_keyboard;
     QtHttpClient m_http;
     QtAlerts m_alerts;

@@ -21,6 +21,7 @@
 #include "platform/macos/WakeObserver.h"
 #include "platform/posix/PosixProcessRunner.h"
 #include "platform/posix/StdoutConsole.h"
+#include "platform/posix/SteadyClock.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/qt/QtDispatch.h"
@@ -67,6 +68,7 @@ public:
                 .processRunner = m_runner,
                 .hidutilPath = std::string(build::hidutilPath),
                 .clock = m_clock,
+                .monotonicClock = m_monotonicClock,
                 .eventServices = m_events,
                 .accessibility = m_accessibility,
                 .httpClient = m_http,
@@ -84,6 +86,7 @@ private:
     QtDispatch m_dispatch;
     PosixProcessRunner m_runner;
     SystemClock m_clock;
+    SteadyClock m_monotonicClock;
     mac::QuartzEventServices m_events;
     mac::WakeObserver m_wake;
     mac::MacAccessibility m_accessibility;

@@ -13,6 +13,9 @@ KeyEventRecord readEvent(std::uint32_t type, CGEventRef event, SystemEventReader
     record.flags = CGEventGetFlags(event);
     record.userData = CGEventGetIntegerValueField(event, kCGEventSourceUserData);
     record.isAutorepeat = CGEventGetIntegerValueField(event, kCGKeyboardEventAutorepeat) != 0;
+    // Nanoseconds since the system started, as Apple documents it: the uptime clock that
+    // steady_clock reads there.
+    record.timestamp = std::chrono::nanoseconds(CGEventGetTimestamp(event));
     if (type == eventType::systemDefined && readSystem != nullptr) {
         record.system = readSystem(event);
     }

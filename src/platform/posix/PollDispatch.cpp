@@ -1,9 +1,20 @@
 #include "platform/posix/PollDispatch.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace velmora::platform {
+
+namespace {
+
+std::chrono::nanoseconds steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+} // namespace
 
 PollDispatch::PollDispatch()
     : m_worker([this] { background(); }) {
@@ -61,6 +72,22 @@ void PollDispatch::waitForBackground() {
     m_changed.wait(lock, [this] { return m_background.empty() && !m_busy; });
 }
 
+DelayedWork PollDispatch::after(std::chrono::milliseconds delay, Work work) {
+    DelayedWork handle = m_timers.add(steadyNow() + delay, std::move(work));
+    wake(); // a loop in its wait shortens it to the new due time
+    return handle;
+}
+
+int PollDispatch::waitMilliseconds() const {
+    const auto due = m_timers.nextDue();
+    if (!due) {
+        return -1;
+    }
+    // Rounded up: a wait that ends just before the due time would find nothing to run.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - steadyNow()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+}
+
 void PollDispatch::run() {
     for (;;) {
         runPending();
@@ -71,11 +98,12 @@ void PollDispatch::run() {
                 return;
             }
         }
-        m_watches.waitAndRunReady();
+        m_watches.waitAndRunReady(waitMilliseconds());
     }
 }
 
 void PollDispatch::runPending() {
+    m_timers.runDue(steadyNow());
     for (;;) {
         Work work;
         {

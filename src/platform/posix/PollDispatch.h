@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/posix/ReadableWatches.h"
+#include "platform/posix/TimerList.h"
 
 #include <condition_variable>
 #include <deque>
@@ -12,7 +13,8 @@ namespace velmora::platform {
 
 // The queues of a program without Qt (velmora-sim --devices): a main loop on poll() that wakes
 // for work queued from any thread and for watched descriptors, and one serial background thread.
-// Nothing in it waits on a timer.
+// Delayed work is a list of due times on the steady clock: the loop's wait ends when the
+// earliest is due, and with nothing due it waits without a time-out.
 class PollDispatch : public Dispatch {
 public:
     PollDispatch();
@@ -25,13 +27,18 @@ public:
     void backgroundAsync(Work work) override;
     Subscription watchReadable(int fd, Work onReadable) override;
     void waitForBackground() override;
+    // From any thread; the work runs on the main loop.
+    DelayedWork after(std::chrono::milliseconds delay, Work work) override;
 
     // The main loop, on the calling thread, until quit().
     void run();
-    // Runs the main-queue work queued so far and what it queues, without waiting.
+    // Runs the main-queue work queued so far and what it queues, and the delayed work due by
+    // now, without waiting.
     void runPending();
     // From any thread; the loop ends once the work it runs now is done.
     void quit();
+    // How long the loop's next wait may last in milliseconds, -1 (no limit) when nothing is due.
+    int waitMilliseconds() const;
 
 private:
     void wake() const;
@@ -40,6 +47,7 @@ private:
 
     int m_wake[2] = {-1, -1};
     ReadableWatches m_watches;
+    TimerList m_timers;
     Subscription m_wakeWatch;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -24,6 +24,8 @@ public:
     // The same, after waiting until a watched descriptor has something to read: a main loop's
     // one wait.
     std::size_t waitAndRunReady() const { return run(-1); }
+    // The same, waiting at most that long (a main loop with work due then).
+    std::size_t waitAndRunReady(int timeoutMilliseconds) const { return run(timeoutMilliseconds); }
 
 private:
     std::size_t run(int timeoutMilliseconds) const;

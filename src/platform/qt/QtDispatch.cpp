@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -63,6 +64,25 @@ Subscription QtDispatch::watchReadable(int fd, Work onReadable) {
     return Subscription([watch = QPointer<QSocketNotifier>(notifier)] {
         if (watch) {
             watch->setEnabled(false);
+            watch->deleteLater();
+        }
+    });
+}
+
+DelayedWork QtDispatch::after(std::chrono::milliseconds delay, Work work) {
+    auto* timer = new QTimer(&m_mainContext);
+    timer->setSingleShot(true);
+    // Precise: a coarse timer may move its due time, and two asked in order may then swap.
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, work = std::move(work)] {
+        timer->deleteLater(); // before the work, which may end the dispatch's own loop
+        work();
+    });
+    timer->start(delay);
+    // The work may drop its own handle while it runs: the timer goes later, not now.
+    return DelayedWork([watch = QPointer<QTimer>(timer)] {
+        if (watch) {
+            watch->stop();
             watch->deleteLater();
         }
     });

@@ -26,6 +26,8 @@ public:
     void backgroundAsync(Work work) override;
     Subscription watchReadable(int fd, Work onReadable) override;
     void waitForBackground() override;
+    // A precise single-shot QTimer of the main thread; the handle deletes it.
+    DelayedWork after(std::chrono::milliseconds delay, Work work) override;
 
 private:
     void runMainQueue();

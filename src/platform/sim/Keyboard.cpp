@@ -12,7 +12,6 @@ namespace eventType = platform::eventType;
 
 constexpr std::int64_t systemKeyDownState = 0x0A00;
 constexpr std::int64_t systemKeyUpState = 0x0B00;
-constexpr std::int64_t systemKeyRepeatBit = 0x1;
 
 bool inRange(int code) {
     return code >= 0 && code < 256;
@@ -108,7 +107,7 @@ void Keyboard::releaseSystemKey(int keyType) {
 }
 
 void Keyboard::repeatSystemKey(int keyType) {
-    systemKey(keyType, systemKeyDownState | systemKeyRepeatBit);
+    systemKey(keyType, systemKeyDownState | platform::systemKeyRepeatBit);
 }
 
 } // namespace velmora::sim

@@ -16,6 +16,24 @@ Subscription ManualDispatch::watchReadable(int fd, Work onReadable) {
     return m_watches.add(fd, std::move(onReadable));
 }
 
+DelayedWork ManualDispatch::after(std::chrono::milliseconds delay, Work work) {
+    return m_timers.add(m_clock.now() + delay, std::move(work));
+}
+
+std::size_t ManualDispatch::advance(std::chrono::nanoseconds time) {
+    const std::chrono::nanoseconds until = m_clock.now() + time;
+    std::size_t ran = 0;
+    for (auto due = m_timers.nextDue(); due && *due <= until; due = m_timers.nextDue()) {
+        m_clock.advanceTo(*due);
+        if (m_timers.runNext(m_clock.now())) {
+            ++ran;
+        }
+        drainMain();
+    }
+    m_clock.advanceTo(until);
+    return ran;
+}
+
 std::size_t ManualDispatch::drain(std::deque<Work>& queue) {
     std::size_t count = 0;
     for (;;) {

@@ -8,7 +8,8 @@ using platform::TapOption;
 using platform::TapPort;
 
 Session::Session(SessionOptions options)
-    : m_hid(options.hidStateFile ? HidLayer(*options.hidStateFile) : HidLayer())
+    : m_clock(options.clock != nullptr ? *options.clock : m_stillClock)
+    , m_hid(options.hidStateFile ? HidLayer(*options.hidStateFile) : HidLayer())
     , m_keyboard([this](const KeyEventRecord& event) { hardwareEvent(event); }, m_hid)
     , m_trusted(options.trusted)
     , m_recordsDeliveries(options.recordsDeliveries) {
@@ -52,6 +53,7 @@ std::optional<KeyEventRecord> Session::createKeyboardEvent(std::uint16_t keyCode
     KeyEventRecord event;
     event.type = keyDown ? platform::eventType::keyDown : platform::eventType::keyUp;
     event.keyCode = keyCode;
+    event.timestamp = m_clock.now();
     if (m_createdCarryHeldFlags) {
         event.flags = m_keyboard.modifierFlags();
     }
@@ -64,6 +66,7 @@ void Session::post(const KeyEventRecord& event) {
 
 void Session::hardwareEvent(const KeyEventRecord& event) {
     KeyEventRecord item = event;
+    item.timestamp = m_clock.now();
     if (m_conversionFails && event.type == platform::eventType::systemDefined) {
         item.system.reset();
     }

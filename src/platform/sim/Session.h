@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/EventServices.h"
+#include "platform/MonotonicClock.h"
 #include "platform/sim/HidLayer.h"
 #include "platform/sim/Keyboard.h"
 #include "platform/sim/TapChain.h"
+#include "platform/sim/VirtualClock.h"
 
 #include <functional>
 #include <optional>
@@ -17,6 +19,8 @@ struct SessionOptions {
     std::optional<std::filesystem::path> hidStateFile;
     // Keep every delivery in delivered(); a long-running program turns this off.
     bool recordsDeliveries = true;
+    // The session's time, which stamps every event; without one, a clock that stands still.
+    const platform::MonotonicClock* clock = nullptr;
 };
 
 // A simulated login session: hardware keyboard -> HID layer -> session taps (newest first) ->
@@ -31,6 +35,7 @@ public:
     ~Session() override;
 
     Keyboard& keyboard() { return m_keyboard; }
+    const platform::MonotonicClock& clock() const { return m_clock; }
 
     // EventServices
     std::optional<platform::TapPort> createTap(platform::TapOption option, std::uint64_t eventMask,
@@ -66,7 +71,8 @@ public:
         return m_chain.newestTap(option);
     }
 
-    // The hardware's entry into the pipeline (through the HID layer already).
+    // The hardware's entry into the pipeline (through the HID layer already), stamped with the
+    // session's clock.
     void hardwareEvent(const platform::KeyEventRecord& event);
 
     // The applications end.
@@ -83,6 +89,8 @@ protected:
 private:
     void deliver(const Delivery& delivery);
 
+    platform::VirtualClock m_stillClock;
+    const platform::MonotonicClock& m_clock;
     TapChain m_chain;
     HidLayer m_hid;
     Keyboard m_keyboard;

@@ -41,6 +41,7 @@ struct RunLoopCall {
 struct Event {
     std::map<std::uint32_t, std::int64_t> fields; // integer fields by number
     CGEventFlags flags = 0;
+    CGEventTimestamp timestamp = 0;
     bool keyDown = false;
     bool createdWithSource = false;
     bool flagsSet = false; // CGEventSetFlags was called on it

@@ -102,6 +102,11 @@ CGEventFlags CGEventGetFlags(CGEventRef event) {
     return found ? found->flags : 0;
 }
 
+CGEventTimestamp CGEventGetTimestamp(CGEventRef event) {
+    const Event* found = eventOf(event, "CGEventGetTimestamp");
+    return found ? found->timestamp : 0;
+}
+
 void CGEventSetFlags(CGEventRef event, CGEventFlags flags) {
     if (Event* found = eventOf(event, "CGEventSetFlags")) {
         found->flags = flags;

@@ -14,6 +14,7 @@ typedef struct CGEventTapProxyOpaque* CGEventTapProxy;
 typedef std::uint64_t CGEventMask;
 typedef std::uint16_t CGKeyCode;
 typedef std::uint64_t CGEventFlags;
+typedef std::uint64_t CGEventTimestamp;
 
 enum CGEventTapLocation : std::uint32_t {
     kCGHIDEventTap = 0,
@@ -58,6 +59,7 @@ std::int64_t CGEventGetIntegerValueField(CGEventRef event, CGEventField field);
 void CGEventSetIntegerValueField(CGEventRef event, CGEventField field, std::int64_t value);
 CGEventFlags CGEventGetFlags(CGEventRef event);
 void CGEventSetFlags(CGEventRef event, CGEventFlags flags);
+CGEventTimestamp CGEventGetTimestamp(CGEventRef event);
 
 CGEventRef CGEventCreateKeyboardEvent(CGEventSourceRef source, CGKeyCode virtualKey, bool keyDown);
 void CGEventPost(CGEventTapLocation tap, CGEventRef event);
