@@ -64,6 +64,7 @@ TEST(QtDispatchTest, DelayedWorkRunsOnceInOrderOfDueTimeUnlessItsHandleWent) {
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(order.size(), 4U);
+}
 
 QStringList warnings;
 void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
