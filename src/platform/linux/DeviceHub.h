@@ -11,8 +11,8 @@
 #include "platform/sim/Keyboard.h"
 
 #include <array>
-#include <chrono>
 #include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
