@@ -158,17 +158,16 @@ std::vector<InputEvent> KeyFrames::modifierFrame(const platform::KeyEventRecord&
 }
 
 std::vector<InputEvent> KeyFrames::systemKeyFrame(const platform::KeyEventRecord& event) {
-    if (!event.system || event.system->subtype != platform::auxiliaryButtonSubtype) {
+    const auto system = event.system ? platform::decodeSystemKey(*event.system) : std::nullopt;
+    if (!system) {
         return {};
     }
-    const std::int64_t data1 = event.system->data1;
-    const auto key = model::systemKeyFromRaw(platform::systemKeyType(data1));
+    const auto key = model::systemKeyFromRaw(system->keyType);
     const auto code = key ? model::linuxInputCode(*key) : std::nullopt;
     if (!code) {
         return {};
     }
-    const bool down = (data1 & platform::systemKeyUpBit) == 0;
-    const auto change = transition(*code, down);
+    const auto change = transition(*code, system->isDown);
     if (!change) {
         return {};
     }
