@@ -1,5 +1,6 @@
 #include "editor/KeycapPainter.h"
 
+#include "ui/GlyphInk.h"
 #include "ui/Palette.h"
 #include "ui/Typography.h"
 
@@ -21,14 +22,14 @@ constexpr double maxPictureScale = 1.8;
 // A colour picture (an emoji such as 🔊) leaves no outline ink, yet draws pixels.
 bool isPicture(const QString& text, const QFont& font) {
     return !text.trimmed().isEmpty() && inkBounds(text, font).isEmpty() &&
-           !renderedInk(text, font).isEmpty();
+           !paintedInkBounds(text, font).isEmpty();
 }
 
 // Emoji fonts draw their pictures at sizes of their own, which look small beside a capital;
 // the picture is made larger, within the keycap.
 QFont fontForPicture(const QFont& font, const QString& text) {
     const qreal capital = inkBounds(QStringLiteral("H"), font).height();
-    const qreal picture = renderedInk(text, font).height();
+    const qreal picture = paintedInkBounds(text, font).height();
     const qreal wanted =
         std::min(capital * KeycapPainter::pictureReach, KeycapPainter::labelHeight - 4.0);
     if (capital <= 0 || picture <= 0 || picture >= wanted) {
@@ -40,45 +41,6 @@ QFont fontForPicture(const QFont& font, const QString& text) {
 }
 
 } // namespace
-
-QRectF renderedInk(const QString& text, const QFont& font) {
-    constexpr qreal scale = 4; // finer than the screen's pixels, so the measure is not rounded
-    const QFontMetricsF metrics(font);
-    const qreal line = metrics.height();
-    const QPointF origin(line, 2 * line);
-    const QSize pixels = (QSizeF(metrics.horizontalAdvance(text) + 2 * line, 3 * line) * scale)
-                             .toSize()
-                             .expandedTo(QSize(1, 1));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.scale(scale, scale);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(origin, text);
-    }
-    int left = image.width();
-    int right = -1;
-    int top = image.height();
-    int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(row[x]) > 32) { // faint edges of smoothing do not count
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right < 0) {
-        return {};
-    }
-    return {left / scale - origin.x(), top / scale - origin.y(), (right - left + 1) / scale,
-            (bottom - top + 1) / scale};
-}
 
 QFont KeycapPainter::baseFont() {
     return systemFont(11, QFont::Medium);
@@ -103,7 +65,7 @@ KeycapFace KeycapPainter::measure(const QString& text) {
     } else if (isPicture(text, base)) {
         face.font = fontForPicture(base, text);
         if (face.font != base) {
-            face.scaledInk = renderedInk(text, face.font);
+            face.scaledInk = paintedInkBounds(text, face.font);
         }
     }
     const int labelWidth = qMax(minWidth, QFontMetrics(face.font).horizontalAdvance(text));

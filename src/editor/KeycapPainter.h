@@ -50,8 +50,4 @@ private:
     QHash<QString, KeycapFace> m_faces;
 };
 
-// Where the pixels of `text` drawn in `font` lie around the start of its baseline, measured on
-// an image: the one measure that holds for colour pictures (emoji) as for outlines.
-QRectF renderedInk(const QString& text, const QFont& font);
-
 } // namespace velmora::ui

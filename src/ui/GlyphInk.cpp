@@ -26,23 +26,30 @@ bool isSymbol(char32_t codePoint) {
 }
 
 QRectF measure(const QString& text, const QFont& font) {
+    constexpr qreal scale = 4; // finer than the screen's pixels, so the measure is not rounded
     const QFontMetricsF metrics(font);
-    const qreal margin = metrics.height();
-    const QSize size(qCeil(metrics.horizontalAdvance(text) + 2 * margin),
-                     qCeil(metrics.height() + 2 * margin));
-    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    const QPointF baseline(margin, margin + metrics.ascent());
-    QPainter painter(&picture);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(baseline, text);
-    painter.end();
-    int left = size.width(), top = size.height(), right = -1, bottom = -1;
-    for (int y = 0; y < size.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            if (qAlpha(line[x]) > 24) { // the faint fringe of antialiasing does not count
+    const qreal line = metrics.height();
+    const QPointF origin(line, 2 * line);
+    const QSize pixels = (QSizeF(metrics.horizontalAdvance(text) + 2 * line, 3 * line) * scale)
+                             .toSize()
+                             .expandedTo(QSize(1, 1));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(origin, text);
+    }
+    int left = image.width();
+    int right = -1;
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) > 32) { // faint edges of smoothing do not count
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -53,7 +60,8 @@ QRectF measure(const QString& text, const QFont& font) {
     if (right < 0) {
         return {};
     }
-    return QRectF(left, top, right - left + 1, bottom - top + 1).translated(-baseline);
+    return {left / scale - origin.x(), top / scale - origin.y(), (right - left + 1) / scale,
+            (bottom - top + 1) / scale};
 }
 
 qreal extent(const QRectF& ink) {

@@ -1,5 +1,6 @@
 #include "EditorWindow.h"
 #include "editor/KeycapPainter.h"
+#include "ui/GlyphInk.h"
 #include "ui/Typography.h"
 
 #include <QApplication>
@@ -154,7 +155,7 @@ TEST(MappingRowDelegateTest, MediaKeycapsShowTheirPicturesAsTallAsLetters) {
     for (const char* glyph : {"🔊", "🔇", "⏯", "⏭"}) {
         SCOPED_TRACE(glyph);
         const KeycapFace& keycap = keycaps.face(QString::fromUtf8(glyph));
-        EXPECT_GE(renderedInk(keycap.text, keycap.font).height(), 1.4 * capital);
+        EXPECT_GE(paintedInkBounds(keycap.text, keycap.font).height(), 1.4 * capital);
         EXPECT_EQ(keycap.size.height(), letter.size.height());
 
         // Drawn where it was measured: what differs from the bare keycap is the picture.
