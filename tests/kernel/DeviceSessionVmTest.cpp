@@ -44,32 +44,21 @@ bool hasKey(const Events& events, unsigned code) {
     });
 }
 
-// A keyboard and a mouse in one device, as some receivers are.
-class FakeCombo {
+// A device that uinput makes from `description` (which it takes): its node, and what is written
+// to it.
+class FakeInputDevice {
 public:
-    explicit FakeCombo(const std::string& name) {
-        libevdev* device = libevdev_new();
-        libevdev_set_name(device, name.c_str());
-        libevdev_set_id_bustype(device, BUS_USB);
-        for (const unsigned code : FakeKeyboardShape::fullKeyboard()) {
-            libevdev_enable_event_code(device, EV_KEY, code, nullptr);
-        }
-        for (const unsigned code : {BTN_LEFT, BTN_RIGHT}) {
-            libevdev_enable_event_code(device, EV_KEY, code, nullptr);
-        }
-        for (const unsigned code : {REL_X, REL_Y}) {
-            libevdev_enable_event_code(device, EV_REL, code, nullptr);
-        }
-        libevdev_uinput_create_from_device(device, LIBEVDEV_UINPUT_OPEN_MANAGED, &m_uinput);
-        libevdev_free(device);
+    explicit FakeInputDevice(libevdev* description) {
+        libevdev_uinput_create_from_device(description, LIBEVDEV_UINPUT_OPEN_MANAGED, &m_uinput);
+        libevdev_free(description);
     }
-    ~FakeCombo() {
+    ~FakeInputDevice() {
         if (m_uinput != nullptr) {
             libevdev_uinput_destroy(m_uinput);
         }
     }
-    FakeCombo(const FakeCombo&) = delete;
-    FakeCombo& operator=(const FakeCombo&) = delete;
+    FakeInputDevice(const FakeInputDevice&) = delete;
+    FakeInputDevice& operator=(const FakeInputDevice&) = delete;
 
     std::string node() const {
         const char* node = m_uinput != nullptr ? libevdev_uinput_get_devnode(m_uinput) : nullptr;
@@ -85,43 +74,49 @@ private:
     libevdev_uinput* m_uinput = nullptr;
 };
 
+libevdev* usbDevice(const std::string& name) {
+    libevdev* device = libevdev_new();
+    libevdev_set_name(device, name.c_str());
+    libevdev_set_id_bustype(device, BUS_USB);
+    return device;
+}
+
+// A keyboard and a mouse in one device, as some receivers are.
+libevdev* comboDescription(const std::string& name) {
+    libevdev* device = usbDevice(name);
+    for (const unsigned code : FakeKeyboardShape::fullKeyboard()) {
+        libevdev_enable_event_code(device, EV_KEY, code, nullptr);
+    }
+    for (const unsigned code : {BTN_LEFT, BTN_RIGHT}) {
+        libevdev_enable_event_code(device, EV_KEY, code, nullptr);
+    }
+    for (const unsigned code : {REL_X, REL_Y}) {
+        libevdev_enable_event_code(device, EV_REL, code, nullptr);
+    }
+    return device;
+}
+
+struct FakeCombo : FakeInputDevice {
+    explicit FakeCombo(const std::string& name)
+        : FakeInputDevice(comboDescription(name)) {}
+};
+
 // A game pad with a volume key, as some have: two sticks, four buttons.
-class FakeGamePad {
-public:
-    explicit FakeGamePad(const std::string& name) {
-        libevdev* device = libevdev_new();
-        libevdev_set_name(device, name.c_str());
-        libevdev_set_id_bustype(device, BUS_USB);
-        for (const unsigned code : {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, KEY_VOLUMEUP}) {
-            libevdev_enable_event_code(device, EV_KEY, code, nullptr);
-        }
-        const input_absinfo stick{0, -32768, 32767, 16, 128, 0};
-        for (const unsigned code : {ABS_X, ABS_Y, ABS_RX, ABS_RY}) {
-            libevdev_enable_event_code(device, EV_ABS, code, &stick);
-        }
-        libevdev_uinput_create_from_device(device, LIBEVDEV_UINPUT_OPEN_MANAGED, &m_uinput);
-        libevdev_free(device);
+libevdev* gamePadDescription(const std::string& name) {
+    libevdev* device = usbDevice(name);
+    for (const unsigned code : {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, KEY_VOLUMEUP}) {
+        libevdev_enable_event_code(device, EV_KEY, code, nullptr);
     }
-    ~FakeGamePad() {
-        if (m_uinput != nullptr) {
-            libevdev_uinput_destroy(m_uinput);
-        }
+    const input_absinfo stick{0, -32768, 32767, 16, 128, 0};
+    for (const unsigned code : {ABS_X, ABS_Y, ABS_RX, ABS_RY}) {
+        libevdev_enable_event_code(device, EV_ABS, code, &stick);
     }
-    FakeGamePad(const FakeGamePad&) = delete;
-    FakeGamePad& operator=(const FakeGamePad&) = delete;
+    return device;
+}
 
-    std::string node() const {
-        const char* node = m_uinput != nullptr ? libevdev_uinput_get_devnode(m_uinput) : nullptr;
-        return node != nullptr && waitForNode(node, patiently()) ? node : "";
-    }
-    void write(const Events& events) {
-        for (const InputEvent& event : events) {
-            libevdev_uinput_write_event(m_uinput, event.type, event.code, event.value);
-        }
-    }
-
-private:
-    libevdev_uinput* m_uinput = nullptr;
+struct FakeGamePad : FakeInputDevice {
+    explicit FakeGamePad(const std::string& name)
+        : FakeInputDevice(gamePadDescription(name)) {}
 };
 
 using DeviceSessionVmTest = SessionFixture;
