@@ -330,11 +330,7 @@ TEST_F(DeviceSessionVmTest, AnInactiveLoginSessionClosesEveryDeviceUntilItIsActi
     output = openVelmoraKeyboard(error);
     ASSERT_NE(output, nullptr) << error;
     ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
-    ASSERT_TRUE(laptop->stroke(KEY_A));
-    ASSERT_TRUE(laptop->stroke(marker));
-    EXPECT_EQ(
-        keysOnly(readUntilMarker(*output)),
-        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+    expectStrokeAs(*laptop, KEY_A, KEY_B);
     stopVelmora();
 }
 
@@ -498,11 +494,7 @@ TEST_F(DeviceSessionVmTest, ASecondDeviceSessionRefusesToStartWithAClearLine) {
                 ::testing::Contains("velmora-sim: another device session (velmora, or "
                                     "velmora-sim --devices) holds the keyboards already; quit "
                                     "it first"));
-    ASSERT_TRUE(laptop->stroke(KEY_A));
-    ASSERT_TRUE(laptop->stroke(marker));
-    EXPECT_EQ(
-        keysOnly(readUntilMarker(*output)),
-        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+    expectStrokeAs(*laptop, KEY_A, KEY_B);
     stopVelmora();
 }
 
@@ -514,11 +506,7 @@ TEST_F(DeviceSessionVmTest, WithoutAKeyboardAtStartItRunsAndTakesTheFirstThatCom
     auto bystander = reader(later->node());
     ASSERT_TRUE(bystander);
     ASSERT_TRUE(waitForGrab(*later, *bystander, *output));
-    ASSERT_TRUE(later->stroke(KEY_A));
-    ASSERT_TRUE(later->stroke(marker));
-    EXPECT_EQ(
-        keysOnly(readUntilMarker(*output)),
-        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+    expectStrokeAs(*later, KEY_A, KEY_B);
     stopVelmora();
 }
 

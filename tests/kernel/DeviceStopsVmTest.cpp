@@ -95,11 +95,7 @@ TEST_F(DeviceStopsVmTest, AJobControlStopGivesTheKeyboardsBackFirstAndContinuing
         ASSERT_TRUE(velmora->signal(SIGCONT));
     }
     ASSERT_TRUE(waitForGrab(*laptop, *bystander, *output));
-    ASSERT_TRUE(laptop->stroke(KEY_A));
-    ASSERT_TRUE(laptop->stroke(marker));
-    EXPECT_EQ(
-        keysOnly(readUntilMarker(*output)),
-        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+    expectStrokeAs(*laptop, KEY_A, KEY_B);
     stopVelmora();
 }
 
@@ -125,11 +121,7 @@ TEST_F(DeviceStopsVmTest, AKeyboardThatTookTheNodeOfOneGoneMeanwhileIsGrabbed) {
     ASSERT_TRUE(velmora->signal(SIGCONT));
 
     ASSERT_TRUE(waitForGrab(*second, *bystander, *output));
-    ASSERT_TRUE(second->stroke(KEY_A));
-    ASSERT_TRUE(second->stroke(marker));
-    EXPECT_EQ(
-        keysOnly(readUntilMarker(*output)),
-        (Events{{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 0}, {EV_KEY, marker, 1}, {EV_KEY, marker, 0}}));
+    expectStrokeAs(*second, KEY_A, KEY_B);
     stopVelmora();
 }
 

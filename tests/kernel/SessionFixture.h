@@ -64,6 +64,15 @@ protected:
         const int status = velmora->wait();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
+    // A stroke of `key` on `from`, then the marker: `expected` pressed and released comes out.
+    void expectStrokeAs(FakeKeyboard& from, unsigned key, unsigned expected) {
+        ASSERT_TRUE(from.stroke(key));
+        ASSERT_TRUE(from.stroke(marker));
+        EXPECT_EQ(keysOnly(readUntilMarker(*output)), (Events{{EV_KEY, expected, 1},
+                                                              {EV_KEY, expected, 0},
+                                                              {EV_KEY, marker, 1},
+                                                              {EV_KEY, marker, 0}}));
+    }
     std::size_t linesSeen(const std::string& line) const {
         const auto& lines = velmora->lines();
         return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
